@@ -124,7 +124,7 @@ void MainWindow::OnStatusBarPressed(int x, int /*y*/, Qt::MouseButtons /*buttons
 {
     const int sitePanesStart = StatusBar::kPaneWidths[0] + StatusBar::kPaneWidths[1];
     if (x < sitePanesStart) {
-        state_.ProductNumber = 10;
+        state_.online.ProductNumber = 10;
         if (openFeedback_)
             openFeedback_();
         return;

@@ -56,7 +56,7 @@ void Program::OnMainWindowCloseQuery()
 
 void Program::setWindowTitle()
 {
-    if (state_.productInfo.sname.empty())
-        state_.productInfo.sname = fromQString(window_.windowTitle());
-    window_.setWindowTitle(toQString(state_.productInfo.sname + "V" + state_.LocalVersion));
+    if (state_.online.productInfo.sname.empty())
+        state_.online.productInfo.sname = fromQString(window_.windowTitle());
+    window_.setWindowTitle(toQString(state_.online.productInfo.sname + "V" + state_.LocalVersion));
 }

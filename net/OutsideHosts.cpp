@@ -17,6 +17,8 @@ OutsideHosts OutsideHosts::fromEnvironment()
     OutsideHosts hosts;
     hosts.webTts = hostOrOverride("LANGQUE_HOST_WEB_TTS", "fanyi.baidu.com");
     hosts.makerSite = hostOrOverride("LANGQUE_HOST_MAKER_SITE", "www.langque.cn");
+    hosts.service = hostOrOverride("LANGQUE_HOST_SERVICE", "api.langque.cn");
+    hosts.productInfo = hostOrOverride("LANGQUE_HOST_PRODUCT_INFO", "soft.langque.cn");
     return hosts;
 }
 

@@ -5,7 +5,7 @@ set -euo pipefail
 
 packages=(
   # build
-  build-essential cmake ninja-build pkg-config
+  build-essential cmake ninja-build pkg-config ccache
   libgtest-dev libgmock-dev
   # program
   qt6-base-dev qt6-multimedia-dev qt6-qpa-plugins libqt6multimedia6

@@ -135,7 +135,7 @@ TEST_F(MainWindowTest, StatusBarPressOpensFeedbackOnTheLeftAndTheSiteOnTheRight)
 
     QTest::mouseClick(bar, Qt::LeftButton, {}, QPoint(100, 10));
     EXPECT_EQ(feedbackOpened, 1);
-    EXPECT_EQ(app->state.ProductNumber, 10);
+    EXPECT_EQ(app->state.online.ProductNumber, 10);
     EXPECT_TRUE(app->browser.opened.empty());
 
     QTest::mouseClick(bar, Qt::LeftButton, {}, QPoint(269, 10));
