@@ -14,15 +14,35 @@ struct FileDialogRequest {
     std::filesystem::path directory;
 };
 
+enum class BoxButtons { Ok, OkCancel, YesNo };
+enum class BoxIcon { None, Information, Question };
+
+// One modal message box: its text and caption (GBK; caption "信息：" when empty), buttons and icon.
+struct MessageBoxRequest {
+    std::string text;
+    std::string caption;
+    BoxButtons buttons = BoxButtons::Ok;
+    BoxIcon icon = BoxIcon::Information;
+};
+
 // Message boxes and the file dialog, behind one interface so that tests can answer them.
 class Dialogs {
 public:
     virtual ~Dialogs() = default;
 
-    // Modal message box with the information icon; caption "信息：" when empty.
-    virtual void showMessage(const std::string& text, const std::string& caption = {}) = 0;
-    // Modal question; true for OK/Yes, false for anything else.
-    virtual bool askQuestion(const std::string& text, const std::string& caption = {}) = 0;
+    // Shows the box; true when the user answered OK or Yes, false for anything else.
+    virtual bool showBox(const MessageBoxRequest& request) = 0;
+
+    // An OK box with the information icon.
+    void showMessage(const std::string& text, const std::string& caption = {})
+    {
+        showBox({text, caption, BoxButtons::Ok, BoxIcon::Information});
+    }
+    // A Yes/No question with the question icon; true for Yes.
+    bool askQuestion(const std::string& text, const std::string& caption = {})
+    {
+        return showBox({text, caption, BoxButtons::YesNo, BoxIcon::Question});
+    }
     // nullopt when the user cancels.
     virtual std::optional<std::filesystem::path> chooseFile(const FileDialogRequest& request) = 0;
 };

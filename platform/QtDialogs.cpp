@@ -28,17 +28,21 @@ QString qtFilter(const std::string& filter)
 
 } // namespace
 
-void QtDialogs::showMessage(const std::string& text, const std::string& caption)
+bool QtDialogs::showBox(const MessageBoxRequest& request)
 {
-    QMessageBox box(QMessageBox::Information, captionOrDefault(caption), toQString(text), QMessageBox::Ok, parent_);
-    box.exec();
-}
-
-bool QtDialogs::askQuestion(const std::string& text, const std::string& caption)
-{
-    QMessageBox box(QMessageBox::Question, captionOrDefault(caption), toQString(text),
-                    QMessageBox::Yes | QMessageBox::No, parent_);
-    return box.exec() == QMessageBox::Yes;
+    QMessageBox::StandardButtons buttons = QMessageBox::Ok;
+    if (request.buttons == BoxButtons::OkCancel)
+        buttons = QMessageBox::Ok | QMessageBox::Cancel;
+    else if (request.buttons == BoxButtons::YesNo)
+        buttons = QMessageBox::Yes | QMessageBox::No;
+    QMessageBox::Icon icon = QMessageBox::NoIcon;
+    if (request.icon == BoxIcon::Information)
+        icon = QMessageBox::Information;
+    else if (request.icon == BoxIcon::Question)
+        icon = QMessageBox::Question;
+    QMessageBox box(icon, captionOrDefault(request.caption), toQString(request.text), buttons, parent_);
+    const int answer = box.exec();
+    return answer == QMessageBox::Ok || answer == QMessageBox::Yes;
 }
 
 std::optional<std::filesystem::path> QtDialogs::chooseFile(const FileDialogRequest& request)

@@ -9,8 +9,7 @@ public:
     explicit QtDialogs(QWidget* parent = nullptr) : parent_(parent) {}
     void setParent(QWidget* parent) { parent_ = parent; }
 
-    void showMessage(const std::string& text, const std::string& caption) override;
-    bool askQuestion(const std::string& text, const std::string& caption) override;
+    bool showBox(const MessageBoxRequest& request) override;
     std::optional<std::filesystem::path> chooseFile(const FileDialogRequest& request) override;
 
 private:

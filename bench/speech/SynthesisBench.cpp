@@ -61,8 +61,7 @@ public:
 
 class NoDialogs final : public Dialogs {
 public:
-    void showMessage(const std::string&, const std::string&) override {}
-    bool askQuestion(const std::string&, const std::string&) override { return false; }
+    bool showBox(const MessageBoxRequest&) override { return false; }
     std::optional<std::filesystem::path> chooseFile(const FileDialogRequest&) override { return std::nullopt; }
 };
 

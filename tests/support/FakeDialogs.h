@@ -14,20 +14,20 @@ public:
     struct Message {
         std::string text;
         std::string caption;
+        BoxButtons buttons = BoxButtons::Ok;
+        BoxIcon icon = BoxIcon::Information;
     };
 
     std::vector<Message> messages;
     std::vector<FileDialogRequest> fileRequests;
     std::deque<std::optional<std::filesystem::path>> fileAnswers; // empty queue = cancel
-    std::deque<bool> questionAnswers;                              // empty queue = no
+    std::deque<bool> questionAnswers;                              // answers to boxes with two buttons; empty = no
 
-    void showMessage(const std::string& text, const std::string& caption) override
+    bool showBox(const MessageBoxRequest& request) override
     {
-        messages.push_back({utf8(text), utf8(caption)});
-    }
-    bool askQuestion(const std::string& text, const std::string& caption) override
-    {
-        messages.push_back({utf8(text), utf8(caption)});
+        messages.push_back({utf8(request.text), utf8(request.caption), request.buttons, request.icon});
+        if (request.buttons == BoxButtons::Ok)
+            return true;
         if (questionAnswers.empty())
             return false;
         const bool answer = questionAnswers.front();
