@@ -1,0 +1,65 @@
+#pragma once
+
+#include <functional>
+#include <string>
+
+class Browser;
+class Dialogs;
+struct OnlineState;
+
+// What a share-link resolver may use besides the link.
+struct ResolverContext {
+    // The program-wide online values: a resolver may replace DownloadLink (so that a manual download
+    // opens the address it found) and reads and writes CaptchaImageUrl and CaptchaCode.
+    OnlineState& online;
+    // Opens the captcha window modally over the update window for online.CaptchaImageUrl and returns
+    // when it closes, with online.CaptchaCode set to what was typed (empty when closed without a code).
+    std::function<void()> openCaptchaWindow;
+};
+
+// A resolver turns a share link (optionally "#" + password) into the direct address of the shared
+// file: it returns the address, empty text on any failure, and sets fileName (GBK) when the service
+// tells it, leaving it empty otherwise. Pages and answers are searched as text after conversion from
+// UTF-8; the cookies it needs for the download go into the process cookie store.
+using ShareResolver = std::string (*)(const std::string& link, std::string& fileName, ResolverContext& context);
+
+// The resolvers, one per service, each in a file of its own; a service whose resolver is not built in
+// has a null slot in the table below.
+std::string ResolveWeiyunLink(const std::string& link, std::string& fileName, ResolverContext& context);
+std::string ResolveBaiduLink(const std::string& link, std::string& fileName, ResolverContext& context);
+std::string ResolveYunpanLink(const std::string& link, std::string& fileName, ResolverContext& context);
+std::string ResolveKuaipanLink(const std::string& link, std::string& fileName, ResolverContext& context);
+std::string ResolveXunleiLink(const std::string& link, std::string& fileName, ResolverContext& context);
+std::string ResolveVdiskLink(const std::string& link, std::string& fileName, ResolverContext& context);
+std::string ResolveWpsLink(const std::string& link, std::string& fileName, ResolverContext& context);
+std::string ResolveLanzouLink(const std::string& link, std::string& fileName, ResolverContext& context);
+
+struct ShareService {
+    const char* name;        // for people reading code and test output
+    const char* domain;      // a link containing this text (case-sensitive) belongs to the service
+    ShareResolver resolver;  // null: not built in; the link then fails like a resolver that found nothing
+};
+
+// The services in the order links are tested against them; the first whose domain the link contains wins.
+inline constexpr int ShareServiceCount = 8;
+const ShareService* shareServices();
+
+// The service a link belongs to, or null for a direct address.
+const ShareService* recognizeShareService(const std::string& link);
+
+// The package name taken from a direct address (the last "/" piece, percent-decoded as UTF-8 or else
+// as GBK; "temp.rar" without any "/"). plausible is false when the extension is longer than four characters.
+struct PackageNameFromUrl {
+    std::string name;
+    bool plausible = true;
+};
+PackageNameFromUrl packageNameFromUrl(const std::string& url);
+
+// Turns online.DownloadLink into online.ResolvedUrl and online.PackageFileName. True when both are usable;
+// otherwise the user has been asked whether to download by hand (and the browser opened on Yes).
+bool ResolveDownloadLink(ResolverContext& context, Dialogs& dialogs, Browser& browser);
+
+// The address a manual download opens: the link with every "#" shown as "#密码:" (GBK).
+std::string manualDownloadAddress(const std::string& downloadLink);
+// Opens manualDownloadAddress(downloadLink) in the default browser. Reads nothing else, so it may run on any thread.
+void OpenManualDownload(const std::string& downloadLink, Browser& browser);
