@@ -17,6 +17,8 @@ packages=(
   libcpp-httplib-dev openssl
   xvfb xauth x11-utils xdotool imagemagick
   pulseaudio pulseaudio-utils sox libsox-fmt-mp3 lame curl python3
+  # fuzzing (fuzz/run.sh) and memory checks of the engine
+  clang libclang-rt-14-dev valgrind
 )
 
 missing=()

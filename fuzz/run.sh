@@ -1,0 +1,34 @@
+#!/usr/bin/env bash
+# Builds the fuzz targets with clang into build-fuzz/ and runs each, one after
+# another, for the given number of seconds.
+#   fuzz/run.sh SECONDS [TARGET...]     targets: params config decoder session ...
+# Seeds come from fuzz/corpus/TARGET and stay untouched; the growing corpus is
+# build-fuzz/corpus/TARGET, and whatever a target finds (crash-*, leak-*,
+# timeout-*) lands in build-fuzz/findings/TARGET. Exits non-zero on a finding.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+seconds=${1:?usage: fuzz/run.sh SECONDS [TARGET...]}
+shift
+out=build-fuzz
+CC=clang CXX=clang++ cmake -S fuzz -B "$out" -G Ninja >/dev/null
+cmake --build "$out"
+if [ $# -eq 0 ]; then
+  set -- $(cd fuzz && ls fuzz_*.cpp | sed 's/^fuzz_//; s/\.cpp$//')
+fi
+# espeak-ng's data and threads: leaks inside it are not ours.
+export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1}
+export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
+export LSAN_OPTIONS=${LSAN_OPTIONS:-suppressions=$PWD/tests/support/lsan.supp}
+status=0
+for target in "$@"; do
+  corpus=$out/corpus/$target findings=$out/findings/$target
+  mkdir -p "$corpus" "$findings"
+  options=(-max_total_time="$seconds" -print_final_stats=1 -artifact_prefix="$findings/")
+  [ -f "fuzz/$target.dict" ] && options+=(-dict="fuzz/$target.dict")
+  # The session target speaks every input: short inputs, generous time per input.
+  [ "$target" = session ] && options+=(-max_len=600 -timeout=60 -rss_limit_mb=4096)
+  echo "== $target: $seconds s"
+  "$out/fuzz_$target" "${options[@]}" "$corpus" "fuzz/corpus/$target" 2>&1 | tee "$out/$target.log" | grep -E '^(#[0-9]+.*(DONE|pulse)|stat::|==[0-9]+==ERROR|SUMMARY)' || true
+  [ "${PIPESTATUS[0]}" -eq 0 ] || status=1
+done
+exit $status
