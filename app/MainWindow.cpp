@@ -1,13 +1,13 @@
 #include "app/MainWindow.h"
 
 #include "app/CharCount.h"
-#include "app/EditText.h"
 #include "app/ListSelection.h"
 #include "app/ProgramState.h"
 #include "app/StatusBar.h"
 #include "net/OutsideHosts.h"
 #include "platform/Browser.h"
 #include "platform/Dialogs.h"
+#include "platform/EditText.h"
 #include "platform/TextCodec.h"
 
 #include <QApplication>

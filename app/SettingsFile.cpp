@@ -1,8 +1,8 @@
 #include "app/SettingsFile.h"
 
-#include "app/EditText.h"
 #include "app/IniFile.h"
 #include "app/ListSelection.h"
+#include "platform/EditText.h"
 #include "platform/TextCodec.h"
 
 #include <QComboBox>

@@ -1,6 +1,9 @@
 #include "app/MainWindow.h"
 #include "app/Program.h"
 #include "app/ProgramState.h"
+#include "net/OutsideHosts.h"
+#include "net/RandomText.h"
+#include "online/FeedbackWindow.h"
 #include "platform/AudioOutput.h"
 #include "platform/Browser.h"
 #include "platform/MediaCommandInterpreter.h"
@@ -10,6 +13,7 @@
 #include "speech/SpeechSynthesis.h"
 
 #include <QApplication>
+#include <QDir>
 
 #include <filesystem>
 
@@ -24,6 +28,9 @@ int main(int argc, char** argv)
     DesktopBrowser browser;
     MainWindow window(state, dialogs, browser);
     dialogs.setParent(&window);
+    const CaptchaSource captchaSource{OutsideHosts::current().service, QDir::tempPath().toStdString(),
+                                      [] { return RandomText(); }};
+    window.setFeedbackOpener([&] { FeedbackWindow::open(state.online, dialogs, captchaSource, &window); });
 
     AudioOutput audio;
     QtWavPlayer wavPlayer(audio);

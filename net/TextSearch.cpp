@@ -1,6 +1,7 @@
 #include "net/TextSearch.h"
 
 #include <algorithm>
+#include <limits>
 
 namespace {
 
@@ -83,4 +84,32 @@ std::string JsonFieldText(const std::string& text, const std::string& key)
 std::string JsonNumberText(const std::string& text, const std::string& key)
 {
     return TextBetween(text, "\"" + key + "\":", ",");
+}
+
+std::string ReplaceText(std::string text, const std::string& from, const std::string& to)
+{
+    if (from.empty())
+        return text;
+    for (size_t at = text.find(from); at != notFound; at = text.find(from, at + to.size()))
+        text.replace(at, from.size(), to);
+    return text;
+}
+
+long long decimalValue(const std::string& text)
+{
+    size_t at = text.find_first_not_of(" \t\r\n");
+    if (at == std::string::npos)
+        return 0;
+    bool negative = false;
+    if (text[at] == '+' || text[at] == '-')
+        negative = text[at++] == '-';
+    long long value = 0;
+    constexpr long long limit = std::numeric_limits<long long>::max();
+    for (; at < text.size() && text[at] >= '0' && text[at] <= '9'; ++at) {
+        const int digit = text[at] - '0';
+        if (value > (limit - digit) / 10)
+            return negative ? std::numeric_limits<long long>::min() : limit;
+        value = value * 10 + digit;
+    }
+    return negative ? -value : value;
 }

@@ -13,3 +13,8 @@ std::string TextBetweenLast(const std::string& text, const std::string& left, co
 bool ContainsText(const std::string& text, const std::string& part, int start = 0, bool caseInsensitive = false);
 std::string JsonFieldText(const std::string& text, const std::string& key);
 std::string JsonNumberText(const std::string& text, const std::string& key);
+// Every occurrence of from, left to right, replaced by to; the replacements are not searched again.
+std::string ReplaceText(std::string text, const std::string& from, const std::string& to);
+// Decimal text as a number, as the services' numbers are read: leading blanks and a sign, then
+// digits up to the first other character; 0 when there are none. Out-of-range values saturate.
+long long decimalValue(const std::string& text);

@@ -168,4 +168,36 @@ TEST(JsonNumberText, Cases)
     }
 }
 
+TEST(ReplaceText, Cases)
+{
+    struct Row {
+        const char* name;
+        std::string text, from, to, expected;
+    };
+    const Row rows[] = {
+        {"every occurrence", "a%x%b%x%", "%x%", "1", "a1b1"},
+        {"replacement not searched again", "%x%", "%x%", "%x%%x%", "%x%%x%"},
+        {"longer and shorter", "aXbX", "X", "YYY", "aYYYbYYY"},
+        {"missing", "abc", "z", "y", "abc"},
+        {"empty from leaves the text", "abc", "", "y", "abc"},
+        {"to empty removes", "a;b;", ";", "", "ab"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        EXPECT_EQ(ReplaceText(row.text, row.from, row.to), row.expected);
+    }
+}
+
+TEST(DecimalValue, Cases)
+{
+    const std::pair<std::string, long long> rows[] = {
+        {"1500000000", 1500000000LL}, {"  42abc", 42}, {"-7", -7}, {"+3", 3}, {"", 0}, {"x1", 0},
+        {"99999999999999999999", 9223372036854775807LL}, {"-99999999999999999999", -9223372036854775807LL - 1},
+    };
+    for (const auto& [text, expected] : rows) {
+        SCOPED_TRACE(text);
+        EXPECT_EQ(decimalValue(text), expected);
+    }
+}
+
 } // namespace

@@ -1,4 +1,4 @@
-#include "app/EditText.h"
+#include "platform/EditText.h"
 
 #include "platform/TextCodec.h"
 

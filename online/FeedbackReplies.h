@@ -1,0 +1,34 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+// One feedback as the service keeps it; every field is the raw GBK text of its JSON string.
+struct FeedbackRecord {
+    std::string name;
+    std::string content;
+    std::string mail;
+    std::string typeName;
+    std::string status; // "1" answered, "0" not yet
+    std::string time;   // when it was sent, shown as received
+    std::string reply;
+    std::string replyTime; // decimal seconds since 1970-01-01 00:00:00 UTC
+};
+
+// The form body that asks for the feedback sent from an address (spaces already removed).
+std::string repliesRequestBody(int productNumber, const std::string& address);
+
+// The records of a records answer (UTF-8 bytes), after "\u" escapes and "&#x" entities are decoded;
+// nullopt when the answer holds no "data" list.
+std::optional<std::vector<FeedbackRecord>> parseFeedbackRecords(const std::string& answer);
+
+// "2017-07-14 10:40:00": a reply time in China time, whatever the machine's time zone.
+std::string replyTimeText(const std::string& replyTime);
+
+// One record's block of the report, ended by "\r\n"; a status other than "1" reads as not yet answered.
+std::string feedbackRecordText(const FeedbackRecord& record);
+
+// What the reply box shows for a records answer: each record's block followed by "\r\n", or the
+// not-found text when the answer holds no records (an empty or failed answer included).
+std::string feedbackRepliesReport(const std::string& answer);

@@ -1,0 +1,133 @@
+#include "support/ServiceStandIn.h"
+
+#include <chrono>
+#include <cstdint>
+
+ServiceStandIn::ServiceStandIn()
+{
+    server_.Get(typesPath, [this](const httplib::Request& request, httplib::Response& response) {
+        record(request, true);
+        std::lock_guard lock(mutex_);
+        response.set_content(answers_.types, "text/html; charset=utf-8");
+    });
+    server_.Get(captchaPath, [this](const httplib::Request& request, httplib::Response& response) {
+        record(request, true);
+        std::lock_guard lock(mutex_);
+        lastCookie_ = "PHPSESSID=s" + std::to_string(++sessions_);
+        response.set_header("Set-Cookie", lastCookie_ + "; path=/");
+        response.set_content(answers_.captcha, answers_.captchaType.c_str());
+    });
+    server_.Post(submitPath, [this](const httplib::Request& request, httplib::Response& response) {
+        record(request, true);
+        std::lock_guard lock(mutex_);
+        response.set_content(answers_.submit, "text/html; charset=utf-8");
+    });
+    server_.Post(recordsPath, [this](const httplib::Request& request, httplib::Response& response) {
+        record(request, true);
+        std::lock_guard lock(mutex_);
+        response.set_content(answers_.records, "application/json; charset=utf-8");
+    });
+    const auto unknown = [this](const httplib::Request& request, httplib::Response& response) {
+        record(request, false);
+        response.status = 404;
+    };
+    server_.Get(".*", unknown);
+    server_.Post(".*", unknown);
+    server_.Put(".*", unknown);
+    server_.Delete(".*", unknown);
+
+    port_ = server_.bind_to_any_port("127.0.0.1");
+    thread_ = std::thread([this] { server_.listen_after_bind(); });
+    while (!server_.is_running())
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+}
+
+ServiceStandIn::~ServiceStandIn()
+{
+    server_.stop();
+    if (thread_.joinable())
+        thread_.join();
+}
+
+ServiceStandIn::Received ServiceStandIn::record(const httplib::Request& request, bool expected)
+{
+    Received received{request.method,
+                      request.target,
+                      request.body,
+                      request.get_header_value("Cookie"),
+                      request.get_header_value("User-Agent"),
+                      request.get_header_value("Content-Type")};
+    std::lock_guard lock(mutex_);
+    (expected ? received_ : unexpected_).push_back(received);
+    return received;
+}
+
+void ServiceStandIn::setAnswers(const Answers& answers)
+{
+    std::lock_guard lock(mutex_);
+    answers_ = answers;
+}
+
+std::vector<ServiceStandIn::Received> ServiceStandIn::received()
+{
+    std::lock_guard lock(mutex_);
+    return received_;
+}
+
+std::vector<ServiceStandIn::Received> ServiceStandIn::unexpected()
+{
+    std::lock_guard lock(mutex_);
+    return unexpected_;
+}
+
+std::vector<ServiceStandIn::Received> ServiceStandIn::receivedAt(const std::string& path)
+{
+    std::lock_guard lock(mutex_);
+    std::vector<Received> out;
+    for (const Received& received : received_)
+        if (received.target == path)
+            out.push_back(received);
+    return out;
+}
+
+std::string ServiceStandIn::lastCaptchaCookie()
+{
+    std::lock_guard lock(mutex_);
+    return lastCookie_;
+}
+
+std::string bmpImage(int width, int height)
+{
+    const int rowBytes = (width * 3 + 3) / 4 * 4;
+    const std::uint32_t pixelBytes = static_cast<std::uint32_t>(rowBytes * height);
+    std::string out;
+    const auto put16 = [&out](std::uint32_t value) {
+        out.push_back(static_cast<char>(value & 0xFF));
+        out.push_back(static_cast<char>((value >> 8) & 0xFF));
+    };
+    const auto put32 = [&](std::uint32_t value) {
+        put16(value & 0xFFFF);
+        put16(value >> 16);
+    };
+    out += "BM";
+    put32(54 + pixelBytes);
+    put32(0);
+    put32(54);
+    put32(40);
+    put32(static_cast<std::uint32_t>(width));
+    put32(static_cast<std::uint32_t>(height));
+    put16(1);
+    put16(24);
+    put32(0);
+    put32(pixelBytes);
+    put32(2835);
+    put32(2835);
+    put32(0);
+    put32(0);
+    for (int row = 0; row < height; ++row) {
+        for (int column = 0; column < width; ++column)
+            out += std::string("\x20\x80\xE0", 3);
+        out.append(static_cast<size_t>(rowBytes - width * 3), '\0');
+    }
+    return out;
+}
