@@ -3,8 +3,10 @@
 #include "net/CodePages.h"
 #include "net/CookieJar.h"
 #include "net/CurlGlobal.h"
+#include "net/CurlTransfer.h"
 #include "net/HeaderText.h"
 #include "net/TextSearch.h"
+#include "net/UrlCoding.h"
 
 #include <algorithm>
 #include <cctype>
@@ -14,7 +16,7 @@
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
+constexpr int maxRedirects = 20;
 
 std::string trimmed(const std::string& text)
 {
@@ -50,62 +52,30 @@ private:
     std::vector<std::pair<std::string, std::string>> headers_;
 };
 
-struct Exchange {
-    std::string headers; // the block of the latest response
-    std::string body;
-    long idleLimitMs = 0;
-    bool connected = false;
-    Clock::time_point lastActivity = Clock::now();
-    curl_off_t lastDown = 0;
-    curl_off_t lastUp = 0;
-};
+// What a request object sends as its agent when the caller's header block names none: the agent
+// of the default block, so that a request looks the same whichever block it carries.
+const char defaultAgent[] = "Mozilla/4.0 (compatible; MSIE 9.0; Windows NT 6.1; 125LA; .NET CLR 2.0.50727; "
+                            ".NET CLR 3.0.04506.648; .NET CLR 3.5.21022)";
 
-size_t onBody(char* data, size_t size, size_t count, void* user)
+// The address with what a request line cannot carry percent-encoded from the path on; the scheme
+// and host stay as written.
+std::string requestAddress(const std::string& url)
 {
-    try {
-        static_cast<Exchange*>(user)->body.append(data, size * count);
-    } catch (const std::exception&) {
-        return 0;
-    }
-    return size * count;
+    const size_t scheme = url.find("://");
+    const size_t hostStart = scheme == std::string::npos ? 0 : scheme + 3;
+    const size_t pathStart = std::min(url.find_first_of("/?#", hostStart), url.size());
+    return url.substr(0, pathStart) + percentEncodeUnsafeBytes(std::string_view(url).substr(pathStart));
 }
 
-size_t onHeader(char* data, size_t size, size_t count, void* user)
+// The name=value items of a response's Set-Cookie lines, each followed by "; ".
+std::string cookiesSetBy(const std::string& headerText)
 {
-    auto* exchange = static_cast<Exchange*>(user);
-    const size_t length = size * count;
-    try {
-        if (length >= 5 && std::equal(data, data + 5, "HTTP/"))
-            exchange->headers.clear();
-        exchange->headers.append(data, length);
-    } catch (const std::exception&) {
-        return 0;
+    std::string received;
+    for (const std::string& line : splitLines(headerText)) {
+        if (line.find("Set-Cookie") != std::string::npos)
+            received += trimmed(TextBetween(line, "Set-Cookie:", ";")) + "; ";
     }
-    return length;
-}
-
-// Sending and receiving each have their own limit: the time without a byte moving, counted from
-// the moment the connection stands.
-int onPrerequest(void* user, char*, char*, int, int)
-{
-    auto* exchange = static_cast<Exchange*>(user);
-    exchange->connected = true;
-    exchange->lastActivity = Clock::now();
-    return CURL_PREREQFUNC_OK;
-}
-
-int onProgress(void* user, curl_off_t, curl_off_t down, curl_off_t, curl_off_t up)
-{
-    auto* exchange = static_cast<Exchange*>(user);
-    const Clock::time_point now = Clock::now();
-    if (down != exchange->lastDown || up != exchange->lastUp) {
-        exchange->lastDown = down;
-        exchange->lastUp = up;
-        exchange->lastActivity = now;
-        return 0;
-    }
-    const auto idle = std::chrono::duration_cast<std::chrono::milliseconds>(now - exchange->lastActivity).count();
-    return exchange->connected && idle > exchange->idleLimitMs ? 1 : 0;
+    return received;
 }
 
 // The response header lines without the status line.
@@ -127,10 +97,8 @@ ComTimeouts comTimeoutsFor(int timeoutSeconds)
 
 std::string defaultComRequestHeaders(const std::string& url)
 {
-    return "Referer: " + url
-        + "\r\nAccept: */*\r\nAccept-Language: zh-cn\r\nUser-Agent: Mozilla/4.0 (compatible; MSIE 9.0; Windows NT 6.1; "
-          "125LA; .NET CLR 2.0.50727; .NET CLR 3.0.04506.648; .NET CLR 3.5.21022)\r\nContent-Type: "
-          "application/x-www-form-urlencoded";
+    return "Referer: " + url + "\r\nAccept: */*\r\nAccept-Language: zh-cn\r\nUser-Agent: " + defaultAgent
+        + "\r\nContent-Type: application/x-www-form-urlencoded";
 }
 
 std::string HeaderName(const std::string& line)
@@ -151,10 +119,11 @@ std::string SendComHttpRequest(const ComHttpRequest& request)
     if (!easy)
         return {};
     CURL* handle = easy.get();
-    Exchange exchange;
+    applyCommonHandleSettings(handle);
+    CurlTransfer transfer(handle);
 
     const ComTimeouts timeouts = comTimeoutsFor(request.timeoutSeconds);
-    exchange.idleLimitMs = std::max(timeouts.sendMs, timeouts.receiveMs);
+    transfer.setIdleLimit(std::chrono::milliseconds(std::max(timeouts.sendMs, timeouts.receiveMs)));
     curl_easy_setopt(handle, CURLOPT_CONNECTTIMEOUT_MS, timeouts.connectMs);
 
     curl_easy_setopt(handle, CURLOPT_PROXY, request.proxy.c_str());
@@ -170,16 +139,12 @@ std::string SendComHttpRequest(const ComHttpRequest& request)
         }
     }
 
-    curl_easy_setopt(handle, CURLOPT_URL, request.url.c_str());
-    curl_easy_setopt(handle, CURLOPT_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(handle, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(handle, CURLOPT_FOLLOWLOCATION, request.noRedirect ? 0L : 1L);
-    curl_easy_setopt(handle, CURLOPT_MAXREDIRS, 20L);
+    curl_easy_setopt(handle, CURLOPT_URL, requestAddress(request.url).c_str());
+    // Redirects are followed here, step by step, so that each step carries the cookies the
+    // earlier ones set, merged into the caller's jar.
+    curl_easy_setopt(handle, CURLOPT_FOLLOWLOCATION, 0L);
     curl_easy_setopt(handle, CURLOPT_HTTP_VERSION, static_cast<long>(CURL_HTTP_VERSION_1_1));
-    curl_easy_setopt(handle, CURLOPT_NOSIGNAL, 1L);
-    applyTrustedAuthorities(handle);
-    // Cookies set along a redirect chain go with the next step of the same call, and no further.
-    curl_easy_setopt(handle, CURLOPT_COOKIEFILE, "");
+    curl_easy_setopt(handle, CURLOPT_USERAGENT, defaultAgent);
 
     std::string blockStorage;
     const std::string* block = request.requestHeaders;
@@ -201,10 +166,10 @@ std::string SendComHttpRequest(const ComHttpRequest& request)
         }
     }
     curl_slist* list = nullptr;
-    std::string cookieHeader;
+    std::string stepJar;
     for (const auto& [name, value] : headers.all()) {
         if (equalsNoCase(name, "Cookie"))
-            cookieHeader = value; // merged by libcurl with the cookies of redirect steps
+            stepJar = value;
         else
             list = curl_slist_append(list, (value.empty() ? name + ";" : name + ": " + value).c_str());
     }
@@ -213,11 +178,12 @@ std::string SendComHttpRequest(const ComHttpRequest& request)
         list = curl_slist_append(list, "Content-Type:");
     const CurlSlist listOwner(list);
     curl_easy_setopt(handle, CURLOPT_HTTPHEADER, list);
-    if (!cookieHeader.empty())
-        curl_easy_setopt(handle, CURLOPT_COOKIE, cookieHeader.c_str());
+    if (!stepJar.empty())
+        curl_easy_setopt(handle, CURLOPT_COOKIE, stepJar.c_str());
 
     const std::string& payload = request.byteBody.empty() ? request.body : request.byteBody;
-    if (request.usePost == 1 || !payload.empty()) {
+    bool withBody = request.usePost == 1 || !payload.empty();
+    if (withBody) {
         curl_easy_setopt(handle, CURLOPT_POST, 1L);
         curl_easy_setopt(handle, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(payload.size()));
         curl_easy_setopt(handle, CURLOPT_POSTFIELDS, payload.data());
@@ -227,33 +193,49 @@ std::string SendComHttpRequest(const ComHttpRequest& request)
         curl_easy_setopt(handle, CURLOPT_HTTPGET, 1L);
     }
 
-    curl_easy_setopt(handle, CURLOPT_WRITEFUNCTION, onBody);
-    curl_easy_setopt(handle, CURLOPT_WRITEDATA, &exchange);
-    curl_easy_setopt(handle, CURLOPT_HEADERFUNCTION, onHeader);
-    curl_easy_setopt(handle, CURLOPT_HEADERDATA, &exchange);
-    curl_easy_setopt(handle, CURLOPT_PREREQFUNCTION, onPrerequest);
-    curl_easy_setopt(handle, CURLOPT_PREREQDATA, &exchange);
-    curl_easy_setopt(handle, CURLOPT_NOPROGRESS, 0L);
-    curl_easy_setopt(handle, CURLOPT_XFERINFOFUNCTION, onProgress);
-    curl_easy_setopt(handle, CURLOPT_XFERINFODATA, &exchange);
+    bool completed = false;
+    for (int step = 0;; ++step) {
+        if (transfer.perform() != CURLE_OK)
+            break;
+        long status = 0;
+        char* next = nullptr;
+        curl_easy_getinfo(handle, CURLINFO_RESPONSE_CODE, &status);
+        curl_easy_getinfo(handle, CURLINFO_REDIRECT_URL, &next);
+        if (request.noRedirect || next == nullptr || status < 300 || status > 399) {
+            completed = true;
+            break;
+        }
+        if (step == maxRedirects)
+            break;
+        const std::string target = requestAddress(next);
+        std::string received = cookiesSetBy(headerLinesOf(transfer.headers()));
+        MergeCookies(stepJar, received);
+        curl_easy_setopt(handle, CURLOPT_COOKIE, stepJar.empty() ? nullptr : stepJar.c_str());
+        // As a browser does: a 303, and a 301 or 302 after a request with a body, go on as a GET
+        // without one; 307 and 308 repeat the request as it was.
+        if (withBody && (status == 301 || status == 302 || status == 303)) {
+            curl_easy_setopt(handle, CURLOPT_CUSTOMREQUEST, nullptr);
+            curl_easy_setopt(handle, CURLOPT_HTTPGET, 1L);
+            withBody = false;
+        }
+        curl_easy_setopt(handle, CURLOPT_URL, target.c_str());
+    }
 
     std::string result;
     std::string headerText;
-    if (curl_easy_perform(handle) == CURLE_OK) {
-        result = std::move(exchange.body);
-        headerText = headerLinesOf(exchange.headers);
+    if (completed) {
+        result = transfer.body().take();
+        headerText = headerLinesOf(transfer.headers());
     }
     if (request.headersOut != nullptr)
         *request.headersOut = headerText;
 
     std::string location;
-    std::string received;
     for (const std::string& line : splitLines(headerText)) {
         if (line.find("Location:") != std::string::npos)
             location = HeaderValue(line);
-        if (line.find("Set-Cookie") != std::string::npos)
-            received += trimmed(TextBetween(line, "Set-Cookie:", ";")) + "; ";
     }
+    std::string received = cookiesSetBy(headerText);
     std::string jar = request.cookies != nullptr ? *request.cookies : std::string();
     MergeCookies(jar, received);
     if (request.cookies != nullptr)

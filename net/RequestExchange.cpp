@@ -1,5 +1,7 @@
 #include "net/RequestExchange.h"
 
+#include "net/TransferCancellation.h"
+
 #include <QCoreApplication>
 
 #include <curl/curl.h>
@@ -26,22 +28,23 @@ bool RequestExchange::wait(std::optional<std::chrono::milliseconds> limit, bool 
     using Clock = std::chrono::steady_clock;
     const Clock::time_point deadline = limit ? Clock::now() + *limit : Clock::time_point::max();
     const auto done = [this] { return finished_; };
+    const bool pumping = pumpEvents && QCoreApplication::instance() != nullptr;
+    // The wait goes in slices: events are processed between them when asked, and a cancellation
+    // of every transfer, thrown from a signal handler that cannot wake this thread, is seen within
+    // one slice whatever the worker does. The limit holds for the wait as a whole.
+    const auto sliceLength = std::chrono::milliseconds(pumping ? 10 : 50);
     std::unique_lock lock(mutex_);
-    if (!pumpEvents || QCoreApplication::instance() == nullptr) {
-        if (!limit) {
-            published_.wait(lock, done);
-            return true;
-        }
-        return published_.wait_until(lock, deadline, done);
-    }
-    // Events are processed in short slices; the limit holds for the wait as a whole.
     for (;;) {
         if (finished_)
             return true;
-        lock.unlock();
-        QCoreApplication::processEvents(QEventLoop::AllEvents);
-        lock.lock();
-        const Clock::time_point slice = std::min(deadline, Clock::now() + std::chrono::milliseconds(10));
+        if (transfersCancelled())
+            return false;
+        if (pumping) {
+            lock.unlock();
+            QCoreApplication::processEvents(QEventLoop::AllEvents);
+            lock.lock();
+        }
+        const Clock::time_point slice = std::min(deadline, Clock::now() + sliceLength);
         if (published_.wait_until(lock, slice, done))
             return true;
         if (Clock::now() >= deadline)

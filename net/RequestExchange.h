@@ -1,5 +1,6 @@
 #pragma once
 
+#include "net/CurlTransfer.h"
 #include "net/HttpRequest.h"
 
 #include <atomic>
@@ -26,7 +27,7 @@ struct RequestInputs {
     std::string userAgent;
 };
 
-class RequestExchange {
+class RequestExchange final : public TransferWatcher {
 public:
     explicit RequestExchange(RequestInputs inputs) : inputs_(std::move(inputs)) {}
 
@@ -34,12 +35,12 @@ public:
 
     // Worker side.
     // True once the caller has taken the exchange: the transfer should stop.
-    bool abandoned() const { return abandoned_.load(std::memory_order_relaxed); }
+    bool abandoned() const override { return abandoned_.load(std::memory_order_relaxed); }
     // Hands the result over; false (and the result is dropped) when the caller has already taken
     // the exchange.
     bool publish(HttpResult result);
     // The libcurl multi handle (CURLM*) to wake when the caller gives up; null to detach it.
-    void setWakeup(void* multi);
+    void setWakeup(void* multi) override;
 
     // Caller side.
     // Waits until the result is published or the limit passes (no limit: nullopt); true when the

@@ -129,3 +129,17 @@ std::string encodeURIComponent(std::string_view gbkText)
     units.pop_back();
     return encodeURIComponent(std::u16string_view(units));
 }
+
+std::string percentEncodeUnsafeBytes(std::string_view text)
+{
+    std::string out;
+    out.reserve(text.size());
+    for (const char byte : text) {
+        const auto c = static_cast<unsigned char>(byte);
+        if (c <= 0x20 || c >= 0x7F)
+            appendPercent(out, c);
+        else
+            out += byte;
+    }
+    return out;
+}

@@ -18,3 +18,7 @@ std::string UrlDecode(std::string_view text);
 // surrogate) the result is empty.
 std::string encodeURIComponent(std::string_view gbkText);
 std::string encodeURIComponent(std::u16string_view units);
+
+// The bytes an HTTP request line cannot carry (control bytes, space, DEL and every byte above
+// 0x7F) percent-encoded with upper-case hex digits; every other byte, "%" included, as written.
+std::string percentEncodeUnsafeBytes(std::string_view text);

@@ -1,0 +1,150 @@
+#include "net/CurlTransfer.h"
+
+#include "net/TransferCancellation.h"
+
+#include <algorithm>
+
+namespace {
+
+// A header block beyond this is no answer this program can use.
+constexpr size_t headerBlockLimit = size_t{1} << 20;
+
+struct MultiGuard {
+    TransferWatcher* watcher;
+    CURLM* multi;
+    CURL* easy;
+    ~MultiGuard()
+    {
+        if (watcher != nullptr)
+            watcher->setWakeup(nullptr);
+        curl_multi_remove_handle(multi, easy);
+        curl_multi_cleanup(multi);
+    }
+};
+
+} // namespace
+
+CurlTransfer::CurlTransfer(CURL* handle, TransferWatcher* watcher) : handle_(handle), watcher_(watcher)
+{
+    curl_easy_setopt(handle, CURLOPT_HEADERFUNCTION, onHeader);
+    curl_easy_setopt(handle, CURLOPT_HEADERDATA, this);
+    curl_easy_setopt(handle, CURLOPT_WRITEFUNCTION, onBody);
+    curl_easy_setopt(handle, CURLOPT_WRITEDATA, this);
+    curl_easy_setopt(handle, CURLOPT_PREREQFUNCTION, onPrerequest);
+    curl_easy_setopt(handle, CURLOPT_PREREQDATA, this);
+    curl_easy_setopt(handle, CURLOPT_NOPROGRESS, 0L);
+    curl_easy_setopt(handle, CURLOPT_XFERINFOFUNCTION, onProgress);
+    curl_easy_setopt(handle, CURLOPT_XFERINFODATA, this);
+}
+
+size_t CurlTransfer::onHeader(char* data, size_t size, size_t count, void* user)
+{
+    auto* transfer = static_cast<CurlTransfer*>(user);
+    const size_t length = size * count;
+    transfer->lastActivity_ = Clock::now();
+    // Each response of a redirect chain or an authentication round (and an interim 100) starts
+    // with its status line; only the last one's block and body are kept.
+    if (length >= 5 && std::equal(data, data + 5, "HTTP/")) {
+        transfer->headers_.clear();
+        transfer->body_.clear();
+        transfer->bodyAnnounced_ = false;
+    }
+    if (length > headerBlockLimit - transfer->headers_.size())
+        return 0;
+    try {
+        transfer->headers_.append(data, length);
+    } catch (const std::exception&) {
+        return 0;
+    }
+    return length;
+}
+
+size_t CurlTransfer::onBody(char* data, size_t size, size_t count, void* user)
+{
+    auto* transfer = static_cast<CurlTransfer*>(user);
+    const size_t length = size * count;
+    transfer->lastActivity_ = Clock::now();
+    if (!transfer->bodyAnnounced_) {
+        transfer->bodyAnnounced_ = true;
+        curl_off_t announced = -1;
+        curl_easy_getinfo(transfer->handle_, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &announced);
+        if (!transfer->body_.announce(announced))
+            return 0;
+    }
+    return transfer->body_.append(data, length) ? length : 0;
+}
+
+// The idle limit counts from the moment the connection stands (TLS included).
+int CurlTransfer::onPrerequest(void* user, char*, char*, int, int)
+{
+    auto* transfer = static_cast<CurlTransfer*>(user);
+    transfer->connected_ = true;
+    transfer->lastActivity_ = Clock::now();
+    return CURL_PREREQFUNC_OK;
+}
+
+int CurlTransfer::onProgress(void* user, curl_off_t, curl_off_t down, curl_off_t, curl_off_t up)
+{
+    auto* transfer = static_cast<CurlTransfer*>(user);
+    if (down != transfer->lastDown_ || up != transfer->lastUp_) {
+        transfer->lastDown_ = down;
+        transfer->lastUp_ = up;
+        transfer->lastActivity_ = Clock::now();
+    }
+    return transfer->stopRequested() || transfer->idleTimeLeft() < 0 ? 1 : 0;
+}
+
+bool CurlTransfer::stopRequested() const
+{
+    return transfersCancelled() || (watcher_ != nullptr && watcher_->abandoned());
+}
+
+long long CurlTransfer::idleTimeLeft() const
+{
+    if (idleLimit_.count() <= 0 || !connected_)
+        return 24LL * 3600 * 1000;
+    const auto idle = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - lastActivity_);
+    return (idleLimit_ - idle).count();
+}
+
+CURLcode CurlTransfer::perform()
+{
+    connected_ = false;
+    lastActivity_ = Clock::now();
+    lastDown_ = 0;
+    lastUp_ = 0;
+    if (stopRequested())
+        return CURLE_ABORTED_BY_CALLBACK;
+    CURLM* multi = curl_multi_init();
+    if (multi == nullptr)
+        return CURLE_OUT_OF_MEMORY;
+    if (curl_multi_add_handle(multi, handle_) != CURLM_OK) {
+        curl_multi_cleanup(multi);
+        return CURLE_OUT_OF_MEMORY;
+    }
+    const MultiGuard guard{watcher_, multi, handle_};
+    if (watcher_ != nullptr)
+        watcher_->setWakeup(multi);
+    curl_waitfd cancellation{transferCancellationDescriptor(), CURL_WAIT_POLLIN, 0};
+    const unsigned int extraDescriptors = cancellation.fd >= 0 ? 1 : 0;
+    int running = 1;
+    for (;;) {
+        if (curl_multi_perform(multi, &running) != CURLM_OK)
+            return CURLE_FAILED_INIT;
+        if (running == 0)
+            break;
+        if (stopRequested())
+            return CURLE_ABORTED_BY_CALLBACK;
+        const long long idleLeft = idleTimeLeft();
+        if (idleLeft < 0)
+            return CURLE_OPERATION_TIMEDOUT;
+        const int waitMs = static_cast<int>(std::min<long long>(1000, idleLeft + 1));
+        curl_multi_poll(multi, extraDescriptors != 0 ? &cancellation : nullptr, extraDescriptors, waitMs, nullptr);
+    }
+    int queued = 0;
+    while (CURLMsg* message = curl_multi_info_read(multi, &queued)) {
+        if (message->msg == CURLMSG_DONE)
+            return message->data.result;
+    }
+    return CURLE_FAILED_INIT;
+}

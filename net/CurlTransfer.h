@@ -1,0 +1,68 @@
+#pragma once
+
+#include "net/ResponseBody.h"
+
+#include <curl/curl.h>
+
+#include <chrono>
+#include <string>
+
+// Who started a transfer and may give up on it while it runs (the caller of SendHttpRequest).
+class TransferWatcher {
+public:
+    // True once the transfer should stop.
+    virtual bool abandoned() const = 0;
+    // The libcurl multi handle (CURLM*) to wake when giving up; null when the transfer has ended.
+    virtual void setWakeup(void* multi) = 0;
+
+protected:
+    ~TransferWatcher() = default;
+};
+
+// One transfer of one libcurl handle, as both request operations run it: the one set of libcurl
+// callbacks (the latest response's header block, its body within the body limit, the time without
+// a byte moving) and the loop that drives the handle until the exchange ends, the watcher gives
+// up, the idle limit passes or every transfer of the process is cancelled. Each of those is seen
+// at once: the loop never sleeps past it.
+class CurlTransfer {
+public:
+    // Installs the callbacks on handle; after applyCommonHandleSettings, whose progress callback
+    // this one replaces (it checks the cancellation too).
+    explicit CurlTransfer(CURL* handle, TransferWatcher* watcher = nullptr);
+    CurlTransfer(const CurlTransfer&) = delete;
+    CurlTransfer& operator=(const CurlTransfer&) = delete;
+
+    // The longest time without a byte moving, counted once the connection stands; zero: no limit.
+    void setIdleLimit(std::chrono::milliseconds limit) { idleLimit_ = limit; }
+
+    // Runs the handle's transfer to its end: CURLE_OK, or why it failed.
+    CURLcode perform();
+
+    // The header block of the latest response: status line, header lines, blank line.
+    std::string& headers() { return headers_; }
+    // The latest response's body.
+    ResponseBody& body() { return body_; }
+
+private:
+    using Clock = std::chrono::steady_clock;
+
+    static size_t onHeader(char* data, size_t size, size_t count, void* user);
+    static size_t onBody(char* data, size_t size, size_t count, void* user);
+    static int onPrerequest(void* user, char*, char*, int, int);
+    static int onProgress(void* user, curl_off_t, curl_off_t down, curl_off_t, curl_off_t up);
+
+    bool stopRequested() const;
+    // Milliseconds left before the idle limit passes; a day when there is none.
+    long long idleTimeLeft() const;
+
+    CURL* handle_;
+    TransferWatcher* watcher_;
+    std::string headers_;
+    ResponseBody body_;
+    bool bodyAnnounced_ = false;
+    std::chrono::milliseconds idleLimit_{0};
+    bool connected_ = false;
+    Clock::time_point lastActivity_ = Clock::now();
+    curl_off_t lastDown_ = 0;
+    curl_off_t lastUp_ = 0;
+};

@@ -1,0 +1,14 @@
+#pragma once
+
+// One switch that stops every transfer of the process at once, for a program that is ending: a
+// request that waits for a slow server must not hold up the close. Once thrown it stays thrown;
+// every running and later transfer fails as a time-out does.
+
+// Throws the switch. Safe to call from a signal handler.
+void cancelAllTransfers();
+
+bool transfersCancelled();
+
+// A descriptor that becomes readable, and stays so, once the switch is thrown (-1 when none could
+// be made); a transfer waiting for its sockets waits on it too, so it wakes at once.
+int transferCancellationDescriptor();
