@@ -155,8 +155,8 @@ void FeedbackWindow::buildLayout()
     lookupMail_ = place(new QLineEdit(repliesPage), "编辑框_邮箱1", 8, 30, 266, 22);
     fetchButton_ = button(repliesPage, "按钮3", "获取回复内容", 8, 58, 128, 28);
     backButton_ = button(repliesPage, "按钮4", "返回反馈", 146, 58, 128, 28);
-    label(repliesPage, "给您的回复：", 8, 88, 120);
-    report_ = multiLineBox(repliesPage, "编辑框_回复内容", 12, 108, 255, 220);
+    label(repliesPage, "给您的回复：", 8, 86, 120);
+    report_ = multiLineBox(repliesPage, "编辑框_回复内容", 12, 104, 255, 220);
     report_->setReadOnly(true);
 
     // Tab walks each page in the order of its controls; the hidden page's controls are skipped.
