@@ -1,7 +1,6 @@
 #include "app/IniFile.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <fstream>
 #include <optional>
 #include <sstream>
@@ -123,32 +122,10 @@ void IniFile::setValue(const std::string& section, const std::string& key, const
     lines_.push_back(entry);
 }
 
-bool IniFile::save(const std::filesystem::path& path) const
+FileWriteResult IniFile::save(const std::filesystem::path& path) const
 {
     std::ostringstream text;
     for (const std::string& line : lines_)
         text << line << "\r\n";
-    const std::string bytes = text.str();
-
-    std::filesystem::path temporary = path;
-    temporary += ".tmp";
-    {
-        std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-        if (!out)
-            return false;
-        out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-        out.close();
-        if (!out) {
-            std::error_code ignored;
-            std::filesystem::remove(temporary, ignored);
-            return false;
-        }
-    }
-    std::error_code error;
-    std::filesystem::rename(temporary, path, error);
-    if (error) {
-        std::filesystem::remove(temporary, error);
-        return false;
-    }
-    return true;
+    return WriteWholeFile(path, text.str());
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/FileWriter.h"
+
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -20,8 +22,9 @@ public:
     // A value whose edges would be lost to the blank and quote rules is written inside quotes.
     void setValue(const std::string& section, const std::string& key, const std::string& value);
 
-    // Writes the whole file through a temporary beside it; false when it cannot be written.
-    bool save(const std::filesystem::path& path) const;
+    // Replaces the whole file at once (a link at path is kept and its file written); on failure the
+    // old file stays as it was and the result says why.
+    FileWriteResult save(const std::filesystem::path& path) const;
 
 private:
     std::vector<std::string> lines_;

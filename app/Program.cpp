@@ -3,10 +3,10 @@
 #include "app/MainWindow.h"
 #include "app/ProgramState.h"
 #include "net/OutsideHosts.h"
+#include "platform/ProgramPaths.h"
 #include "platform/TextCodec.h"
 #include "speech/SpeechSynthesis.h"
 
-#include <QDir>
 #include <QPushButton>
 
 namespace {
@@ -17,15 +17,15 @@ constexpr int kSoftwareId = 32;
 
 } // namespace
 
-Program::Program(ProgramState& state, MainWindow& window, SpeechSynthesis& speech,
-                 const std::filesystem::path& runDirectory)
+Program::Program(ProgramState& state, MainWindow& window, SpeechSynthesis& speech, Dialogs& dialogs,
+                 const ProgramPaths& paths)
     : state_(state),
       window_(window),
       speech_(speech),
+      paths_(paths),
       catalogue_(window.optionLists(), state.voiceList),
-      settings_(window, runDirectory, [&window] { window.UpdateCharCount(); }),
-      web_(state.speech, window, speech.media(), OutsideHosts::current().webTts,
-           std::filesystem::path(QDir::tempPath().toStdString()))
+      settings_(window, dialogs, paths, [&window] { window.UpdateCharCount(); }),
+      web_(state.speech, window, speech.media(), OutsideHosts::current().webTts, paths.temporaryDirectory())
 {
     speech_.setWebRoute([this] { web_.SynthesizeViaWeb(); });
     QObject::connect(window.defaultsButton(), &QPushButton::clicked, &window, [this] { catalogue_.ApplyDefaultOptions(); });

@@ -2,7 +2,9 @@
 
 #include "app/IniFile.h"
 #include "app/ListSelection.h"
+#include "platform/Dialogs.h"
 #include "platform/EditText.h"
+#include "platform/ProgramPaths.h"
 #include "platform/TextCodec.h"
 
 #include <QComboBox>
@@ -11,6 +13,7 @@
 
 #include <cstdlib>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -66,22 +69,41 @@ bool directoryWritable(const std::filesystem::path& directory)
     return true;
 }
 
-std::filesystem::path userConfigDirectory()
+// The modification time of a regular file (a link followed); nullopt for anything else.
+std::optional<struct timespec> regularFileTime(const std::filesystem::path& file)
 {
-    const char* xdg = std::getenv("XDG_CONFIG_HOME");
-    if (xdg != nullptr && *xdg == '/')
-        return std::filesystem::path(xdg) / "langque";
-    const char* home = std::getenv("HOME");
-    return std::filesystem::path(home != nullptr ? home : "/tmp") / ".config" / "langque";
+    struct stat status {};
+    if (::stat(file.c_str(), &status) != 0 || !S_ISREG(status.st_mode))
+        return std::nullopt;
+    return status.st_mtim;
+}
+
+bool newer(const struct timespec& a, const struct timespec& b)
+{
+    return a.tv_sec != b.tv_sec ? a.tv_sec > b.tv_sec : a.tv_nsec > b.tv_nsec;
 }
 
 } // namespace
 
-SettingsFile::SettingsFile(QWidget& window, const std::filesystem::path& runDirectory,
+SettingsFile::SettingsFile(QWidget& window, Dialogs& dialogs, const ProgramPaths& paths,
                            std::function<void()> updateCharCount)
-    : window_(window), updateCharCount_(std::move(updateCharCount))
+    : window_(window), dialogs_(dialogs), updateCharCount_(std::move(updateCharCount))
 {
-    path_ = directoryWritable(runDirectory) ? runDirectory / "config.ini" : userConfigDirectory() / "config.ini";
+    const std::filesystem::path beside = paths.programDirectory() / "config.ini";
+    const std::filesystem::path user = paths.userConfigDirectory() / "config.ini";
+    runDirectoryWritable_ = directoryWritable(paths.programDirectory());
+    path_ = runDirectoryWritable_ ? beside : user;
+    otherPath_ = runDirectoryWritable_ ? user : beside;
+}
+
+std::filesystem::path SettingsFile::LoadedFilePath() const
+{
+    const auto saved = regularFileTime(path_);
+    const auto other = regularFileTime(otherPath_);
+    // A save that could not be written beside the program went to the user's file: the newer one holds it.
+    if (saved && !(runDirectoryWritable_ && other && newer(*other, *saved)))
+        return path_;
+    return other ? otherPath_ : path_;
 }
 
 std::string SettingsFile::encodeLineBreaks(std::string text)
@@ -99,19 +121,28 @@ std::string SettingsFile::decodeLineBreaks(std::string text)
     return text;
 }
 
-void SettingsFile::SaveSettings() const
+bool SettingsFile::SaveSettings() const
 {
-    std::error_code ignored;
-    std::filesystem::create_directories(path_.parent_path(), ignored);
-    IniFile ini = IniFile::load(path_);
+    IniFile ini = IniFile::load(LoadedFilePath());
     SaveEditTexts(window_, ini);
     SaveComboSelections(window_, ini);
-    ini.save(path_);
+
+    std::string failures;
+    for (const std::filesystem::path& place : {path_, otherPath_}) {
+        std::error_code ignored;
+        std::filesystem::create_directories(place.parent_path(), ignored);
+        const FileWriteResult saved = ini.save(place);
+        if (saved)
+            return true;
+        failures += "\r\n" + gbk(place.string()) + "\r\n" + gbk(saved.reason);
+    }
+    dialogs_.showMessage(gbk("设置未能保存，本次的文本和选择将会丢失：") + failures);
+    return false;
 }
 
 void SettingsFile::LoadSettings() const
 {
-    const IniFile ini = IniFile::load(path_);
+    const IniFile ini = IniFile::load(LoadedFilePath());
     LoadComboSelections(window_, ini);
     LoadEditTexts(window_, ini);
     if (updateCharCount_)
@@ -120,7 +151,7 @@ void SettingsFile::LoadSettings() const
 
 void SettingsFile::LoadComboSelections() const
 {
-    LoadComboSelections(window_, IniFile::load(path_));
+    LoadComboSelections(window_, IniFile::load(LoadedFilePath()));
 }
 
 int SettingsFile::SaveEditTexts(const QWidget& window, IniFile& ini)

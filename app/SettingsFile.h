@@ -3,21 +3,28 @@
 #include <filesystem>
 #include <functional>
 
+class Dialogs;
 class IniFile;
+class ProgramPaths;
 class QWidget;
 
 // The user's settings are the state of the main window's controls: every edit box's content in section
 // 编辑框 and every combo box's selected index in section 组合框, keyed by the control's name.
 class SettingsFile {
 public:
-    // The file lives in the run directory; where that cannot be written, under $XDG_CONFIG_HOME/langque/.
-    SettingsFile(QWidget& window, const std::filesystem::path& runDirectory, std::function<void()> updateCharCount);
+    // The file lives in the run directory; where that cannot be written, in the user's config directory.
+    SettingsFile(QWidget& window, Dialogs& dialogs, const ProgramPaths& paths, std::function<void()> updateCharCount);
 
+    // Where the settings are saved.
     const std::filesystem::path& ConfigFilePath() const { return path_; }
+    // Where they are loaded from: the saved file; before the first save from a read-only run
+    // directory, the config.ini found there.
+    std::filesystem::path LoadedFilePath() const;
 
-    // Failures are silent: the close goes on.
-    // Each reads or writes the file once.
-    void SaveSettings() const;
+    // Each reads or writes the file once. When the file cannot be written the other place (run
+    // directory or user's config directory) is tried; when neither can be, a message box names
+    // both paths and the reasons, and the close goes on. False then.
+    bool SaveSettings() const;
     void LoadSettings() const;
     // The second pass of the start-up, once the voice and compression lists match the stored choices.
     void LoadComboSelections() const;
@@ -34,6 +41,10 @@ public:
 
 private:
     QWidget& window_;
+    Dialogs& dialogs_;
     std::filesystem::path path_;
+    // The other place: the run directory's file when path_ is the user's, and the reverse.
+    std::filesystem::path otherPath_;
+    bool runDirectoryWritable_ = false;
     std::function<void()> updateCharCount_;
 };

@@ -9,13 +9,13 @@
 #include "platform/MediaCommandInterpreter.h"
 #include "platform/QtDialogs.h"
 #include "platform/QtWavPlayer.h"
+#include "platform/SystemPaths.h"
 #include "platform/TerminationSignals.h"
 #include "speech/SpeechSynthesis.h"
 
 #include <QApplication>
 #include <QDir>
 
-#include <filesystem>
 
 // The composition root: picks the real adapters and runs the message loop until the main window is gone.
 int main(int argc, char** argv)
@@ -35,9 +35,11 @@ int main(int argc, char** argv)
     AudioOutput audio;
     QtWavPlayer wavPlayer(audio);
     MediaCommandInterpreter media(audio);
-    SpeechSynthesis speech(state.speech, window, wavPlayer, media, dialogs);
+    const SystemPaths paths;
+    SpeechSynthesis speech(state.speech, window, wavPlayer, media, dialogs,
+                           SpeechSynthesis::Options{{paths.programDirectory()}, paths.programDirectory(), {}});
 
-    Program program(state, window, speech, ProgramDirectory());
+    Program program(state, window, speech, dialogs, paths);
     program.OnMainWindowCreated();
     onTerminationSignal([&window] { window.close(); });
     window.show();

@@ -2,7 +2,6 @@
 
 #include "platform/AudioOutput.h"
 #include "platform/Mp3Decoder.h"
-#include "platform/TextCodec.h"
 
 #include <algorithm>
 #include <cctype>
@@ -18,33 +17,6 @@ std::string lower(std::string_view text)
 {
     std::string out(text);
     std::transform(out.begin(), out.end(), out.begin(), [](unsigned char c) { return char(std::tolower(c)); });
-    return out;
-}
-
-// Words separated by blanks; a word in double quotes may hold blanks.
-std::optional<std::vector<std::string>> words(std::string_view command)
-{
-    std::vector<std::string> out;
-    std::size_t at = 0;
-    while (at < command.size()) {
-        if (command[at] == ' ' || command[at] == '\t') {
-            ++at;
-            continue;
-        }
-        if (command[at] == '"') {
-            const std::size_t end = command.find('"', at + 1);
-            if (end == std::string_view::npos)
-                return std::nullopt;
-            out.emplace_back(command.substr(at + 1, end - at - 1));
-            at = end + 1;
-            continue;
-        }
-        std::size_t end = at;
-        while (end < command.size() && command[end] != ' ' && command[end] != '\t')
-            ++end;
-        out.emplace_back(command.substr(at, end - at));
-        at = end;
-    }
     return out;
 }
 
@@ -73,7 +45,7 @@ std::string MediaCommandInterpreter::channelOf(std::string_view alias)
 
 int MediaCommandInterpreter::sendCommand(std::string_view command)
 {
-    const auto parts = words(command);
+    const auto parts = MediaCommandWords(command);
     if (!parts || parts->empty())
         return kMediaUnknownCommand;
     const std::string verb = lower(parts->front());
@@ -81,7 +53,7 @@ int MediaCommandInterpreter::sendCommand(std::string_view command)
     if (verb == "open") {
         if (count != 4 || lower((*parts)[2]) != "alias")
             return kMediaBadArguments;
-        return open(std::filesystem::path(utf8((*parts)[1])), lower((*parts)[3]));
+        return open(std::filesystem::path((*parts)[1]), lower((*parts)[3]));
     }
     if (verb == "play" || verb == "stop" || verb == "close") {
         if (count != 2)

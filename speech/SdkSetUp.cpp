@@ -5,8 +5,6 @@
 #include "speech/SpeechState.h"
 #include "speech/SynthesisView.h"
 
-#include <system_error>
-
 namespace {
 
 // The engine runs in this process; the address is passed on as the engine expects one.
@@ -29,13 +27,6 @@ std::string applicationId()
 }
 
 } // namespace
-
-std::filesystem::path ProgramDirectory()
-{
-    std::error_code error;
-    const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", error);
-    return error ? std::filesystem::path() : self.parent_path();
-}
 
 std::string SdkConfiguration()
 {

@@ -9,9 +9,6 @@ class SpeechSdk;
 class SynthesisView;
 struct SpeechState;
 
-// The directory of the running program: where the engine library is installed beside it.
-std::filesystem::path ProgramDirectory();
-
 // The engine's configuration: server_url, appid, timeout, coding_libs, max_text_size, in that order.
 std::string SdkConfiguration();
 

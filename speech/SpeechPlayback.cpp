@@ -1,33 +1,16 @@
 #include "speech/SpeechPlayback.h"
 
 #include "platform/Dialogs.h"
+#include "platform/FileWriter.h"
 #include "platform/MediaCommands.h"
 #include "platform/TextCodec.h"
 #include "platform/WavPlayer.h"
 #include "speech/SpeechState.h"
 #include "speech/SynthesisView.h"
 
-#include <cstdio>
-
-namespace {
-
-// Creates or empties the file and writes all bytes; false when any step failed, the flush
-// at close included (a full disk shows there).
-bool writeWholeFile(const std::filesystem::path& file, const std::string& bytes)
+bool PlayMediaFile(MediaCommands& media, const std::filesystem::path& file, const std::string& alias)
 {
-    std::FILE* out = std::fopen(file.c_str(), "wb");
-    if (!out)
-        return false;
-    const bool written = std::fwrite(bytes.data(), 1, bytes.size(), out) == bytes.size();
-    const bool closed = std::fclose(out) == 0;
-    return written && closed;
-}
-
-} // namespace
-
-bool PlayMediaFile(MediaCommands& media, const std::string& path, const std::string& alias)
-{
-    media.sendCommand("open \"" + path + "\" alias " + alias);
+    media.sendCommand(MediaOpenCommand(file, alias));
     return media.sendCommand("play " + alias) == kMediaOk;
 }
 
@@ -67,7 +50,7 @@ void SpeechPlayback::ExportSpeech()
     if (!chosen)
         return;
     const std::string shownPath = gbk(chosen->string());
-    if (writeWholeFile(*chosen, bytes))
+    if (WriteWholeFile(*chosen, bytes))
         dialogs_.showMessage(gbk("导出成功:") + shownPath);
     else
         dialogs_.showMessage(gbk("导出失败:") + shownPath);

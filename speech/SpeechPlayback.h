@@ -13,8 +13,7 @@ struct SpeechState;
 inline const std::string kWebMediaAlias = "77";
 
 // Sends "open \"PATH\" alias NAME", then "play NAME"; true when the play was accepted.
-// The path is a GBK text.
-bool PlayMediaFile(MediaCommands& media, const std::string& path, const std::string& alias);
+bool PlayMediaFile(MediaCommands& media, const std::filesystem::path& file, const std::string& alias);
 // Sends "close NAME"; true when it was accepted.
 bool CloseMedia(MediaCommands& media, const std::string& alias);
 

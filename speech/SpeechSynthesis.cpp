@@ -2,12 +2,6 @@
 
 
 SpeechSynthesis::SpeechSynthesis(SpeechState& state, SynthesisView& view, WavPlayer& wavPlayer, MediaCommands& media,
-                                 Dialogs& dialogs)
-    : SpeechSynthesis(state, view, wavPlayer, media, dialogs, Options{})
-{
-}
-
-SpeechSynthesis::SpeechSynthesis(SpeechState& state, SynthesisView& view, WavPlayer& wavPlayer, MediaCommands& media,
                                  Dialogs& dialogs, Options options)
     : state_(state), view_(view), media_(media), options_(std::move(options)),
       run_(sdk_, state, view, wavPlayer, options_.limits),

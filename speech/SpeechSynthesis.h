@@ -20,15 +20,13 @@ struct SpeechState;
 class SpeechSynthesis {
 public:
     struct Options {
-        // Where the engine library is looked for before the system's library path.
-        std::vector<std::filesystem::path> libraryDirectories = {ProgramDirectory()};
-        // Where the save dialog opens.
-        std::filesystem::path runDirectory = ProgramDirectory();
+        // Where the engine library is looked for before the system's library path (the program's directory).
+        std::vector<std::filesystem::path> libraryDirectories;
+        // Where the save dialog opens; empty keeps the dialog's last directory.
+        std::filesystem::path runDirectory;
         SynthesisRun::Limits limits;
     };
 
-    SpeechSynthesis(SpeechState& state, SynthesisView& view, WavPlayer& wavPlayer, MediaCommands& media,
-                    Dialogs& dialogs);
     SpeechSynthesis(SpeechState& state, SynthesisView& view, WavPlayer& wavPlayer, MediaCommands& media,
                     Dialogs& dialogs, Options options);
 

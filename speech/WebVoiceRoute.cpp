@@ -3,27 +3,12 @@
 #include "net/HttpRequest.h"
 #include "net/TextSearch.h"
 #include "net/UrlCoding.h"
+#include "platform/FileWriter.h"
 #include "platform/MediaCommands.h"
 #include "platform/TextCodec.h"
 #include "speech/SpeechPlayback.h"
 #include "speech/SpeechState.h"
 #include "speech/SynthesisView.h"
-
-#include <fstream>
-
-namespace {
-
-bool writeWhole(const std::filesystem::path& file, const std::string& bytes)
-{
-    std::ofstream out(file, std::ios::binary | std::ios::trunc);
-    if (!out)
-        return false;
-    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    out.close();
-    return static_cast<bool>(out);
-}
-
-} // namespace
 
 WebVoiceRoute::WebVoiceRoute(SpeechState& state, SynthesisView& view, MediaCommands& media, std::string host,
                              std::filesystem::path temporaryDirectory)
@@ -69,10 +54,11 @@ void WebVoiceRoute::SynthesizeViaWeb()
 
     const bool speech = ContainsText(headers, "audio") && !ContainsText(state_.webAudio, "err_msg");
     // An answer that cannot be written is a failure too: playing would sound an older file.
-    if (!speech || !writeWhole(temporaryFile(), state_.webAudio)) {
+    // The temporary directory is shared: whatever is planted at tmp.mp3 is replaced, never written through.
+    if (!speech || !WriteWholeFile(temporaryFile(), state_.webAudio, {.sharedDirectory = true, .mode = {}})) {
         view_.setStatusText(gbk("文本合成失败，请重新输入..."));
         return;
     }
     view_.setStatusText(gbk("文本已合成..."));
-    PlayMediaFile(media_, gbk(temporaryFile().string()), kWebMediaAlias);
+    PlayMediaFile(media_, temporaryFile(), kWebMediaAlias);
 }

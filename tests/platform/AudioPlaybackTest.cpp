@@ -145,7 +145,7 @@ TEST_F(AudioPlayback, Mp3ThroughTheCommandsIsHeardWhole)
     ASSERT_TRUE(writeMp3(file, tone::segments(kMarked, 44100), 44100));
     MediaCommandInterpreter media(*output_);
     server_->startRecording();
-    EXPECT_EQ(media.sendCommand(gbk("open \"" + file.string() + "\" alias 77")), kMediaOk);
+    EXPECT_EQ(media.sendCommand(MediaOpenCommand(file, "77")), kMediaOk);
     EXPECT_LT(millisecondsOf([&] { EXPECT_EQ(media.sendCommand("play 77"), kMediaOk); }), 20.0);
     const auto recording = recordUntilDone(MediaCommandInterpreter::channelOf("77"), 10s);
     expectWhole(recording);

@@ -110,7 +110,7 @@ TEST_F(NoAudioDevice, PathsWithBlanksAndChineseNamesOpen)
     MediaCommandInterpreter media(output);
     const auto spaced = dir_ / "合成 语音.mp3";
     std::filesystem::copy_file(mp3_, spaced);
-    EXPECT_EQ(media.sendCommand(gbk("open \"" + spaced.string() + "\" alias 77")), kMediaOk);
+    EXPECT_EQ(media.sendCommand(MediaOpenCommand(spaced, "77")), kMediaOk);
     EXPECT_EQ(media.sendCommand("play 77"), kMediaOk);
     EXPECT_EQ(media.sendCommand("close 77"), kMediaOk);
     EXPECT_TRUE(output.settle(std::chrono::seconds(10)));

@@ -30,10 +30,11 @@ protected:
 
 TEST_F(SpeechPlaybackTest, MediaFilesOpenAndCloseByAlias)
 {
-    const std::string path = gbk("/tmp/合成 tmp.mp3");
+    // The path goes as the file system names it; a quote inside it is escaped.
+    const std::filesystem::path path = "/tmp/合成 \"tmp\".mp3";
     EXPECT_TRUE(PlayMediaFile(media_, path, kWebMediaAlias));
     EXPECT_TRUE(CloseMedia(media_, kWebMediaAlias));
-    EXPECT_EQ(media_.commands, (Steps{"open \"" + path + "\" alias 77", "play 77", "close 77"}));
+    EXPECT_EQ(media_.commands, (Steps{"open \"/tmp/合成 \\\"tmp\\\".mp3\" alias 77", "play 77", "close 77"}));
     media_.answer = kMediaUnknownAlias;
     EXPECT_FALSE(PlayMediaFile(media_, path, kWebMediaAlias));
     EXPECT_FALSE(CloseMedia(media_, kWebMediaAlias));

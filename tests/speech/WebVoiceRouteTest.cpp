@@ -75,13 +75,7 @@ protected:
         view.text = gbk("你好 a");
     }
     WebVoiceRoute route(const std::filesystem::path& directory) { return {state, view, media, server.host(), directory}; }
-    std::vector<std::string> commands() const
-    {
-        std::vector<std::string> out;
-        for (const auto& command : media.commands)
-            out.push_back(utf8(command));
-        return out;
-    }
+    std::vector<std::string> commands() const { return media.commands; }
 
     TtsServer server;
     TempDir tmp;

@@ -20,7 +20,7 @@ public:
     void stopWavPlayback() override { calls.push_back("stop"); }
 };
 
-// Records every command string (GBK, as sent) and answers each with `answer`.
+// Records every command string as sent and answers each with `answer`.
 class RecordingMediaCommands final : public MediaCommands {
 public:
     std::vector<std::string> commands;

@@ -3,6 +3,7 @@
 #include "app/MainWindow.h"
 #include "app/Program.h"
 #include "app/ProgramState.h"
+#include "platform/SystemPaths.h"
 #include "speech/SpeechSynthesis.h"
 #include "support/FakeDialogs.h"
 #include "support/RecordingPlayers.h"
@@ -19,10 +20,11 @@
 // library and recording players.
 struct RunningProgram {
     explicit RunningProgram(const std::filesystem::path& runDirectory)
-        : window(state, dialogs, browser),
+        : paths(runDirectory),
+          window(state, dialogs, browser),
           speech(state.speech, window, wavPlayer, media, dialogs,
                  SpeechSynthesis::Options{{LANGQUE_BUILD_DIR}, runDirectory, {}}),
-          program(state, window, speech, runDirectory)
+          program(state, window, speech, dialogs, paths)
     {
         program.OnMainWindowCreated();
     }
@@ -35,6 +37,7 @@ struct RunningProgram {
         return window.findChild<T*>(QString::fromUtf8(name));
     }
 
+    SystemPaths paths;
     ProgramState state;
     FakeDialogs dialogs;
     FakeBrowser browser;

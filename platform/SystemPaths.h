@@ -1,0 +1,21 @@
+#pragma once
+
+#include "platform/ProgramPaths.h"
+
+// The paths of this process and user: the running program's directory, $TMPDIR (or /tmp where
+// that names no usable directory), $XDG_CONFIG_HOME/langque (or ~/.config/langque).
+class SystemPaths final : public ProgramPaths {
+public:
+    // An empty programDirectory stands for the running program's own.
+    explicit SystemPaths(std::filesystem::path programDirectory = {});
+
+    std::filesystem::path programDirectory() const override { return programDirectory_; }
+    std::filesystem::path temporaryDirectory() const override;
+    std::filesystem::path userConfigDirectory() const override;
+
+    // The directory of the running program, from /proc/self/exe; empty when that cannot be read.
+    static std::filesystem::path runningProgramDirectory();
+
+private:
+    std::filesystem::path programDirectory_;
+};
