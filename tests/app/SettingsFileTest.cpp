@@ -3,10 +3,13 @@
 #include "app/IniFile.h"
 #include "app/ListSelection.h"
 #include "platform/TextCodec.h"
+#include "support/ScopedEnvironment.h"
+#include "support/SmallFileSystem.h"
 
 #include <QLabel>
 
 #include <cstdlib>
+#include <sys/stat.h>
 
 namespace {
 
@@ -120,6 +123,106 @@ TEST_F(SettingsFileTest, AnUnwritableRunDirectoryFallsBackToTheUserConfigDirecto
     auto app = start();
     EXPECT_EQ(app->program.settings().ConfigFilePath(), configFile());
     qputenv("XDG_CONFIG_HOME", previous);
+}
+
+TEST_F(SettingsFileTest, APrivateOrLinkedConfigFileStaysSoAndPlantedLinksAreNotFollowed)
+{
+    TempDir elsewhere;
+    const auto real = elsewhere.file("config.ini");
+    TempDir::write(real, "");
+    ::chmod(real.c_str(), 0600);
+    std::filesystem::create_symlink(real, configFile());
+    TempDir::write(elsewhere.file("victim"), "victim");
+    std::filesystem::create_symlink(elsewhere.file("victim"), runDir.file("config.ini.tmp"));
+    {
+        auto app = start();
+        app->window.textBox()->setPlainText(QStringLiteral("私密"));
+        app->close();
+        EXPECT_TRUE(app->dialogs.messages.empty());
+    }
+    EXPECT_TRUE(std::filesystem::is_symlink(configFile()));
+    EXPECT_NE(utf8(TempDir::read(real)).find("编辑框_合成文本=私密"), std::string::npos);
+    struct stat status {};
+    ::stat(real.c_str(), &status);
+    EXPECT_EQ(status.st_mode & 0777, 0600u);
+    EXPECT_EQ(TempDir::read(elsewhere.file("victim")), "victim");
+}
+
+TEST_F(SettingsFileTest, SettingsThatCannotBeSavedAnywhereAreToldBeforeTheWindowGoes)
+{
+    // The user's config directory lies below a regular file, so it can never be made.
+    TempDir home;
+    TempDir::write(home.file("plain"), "");
+    ScopedEnvironment xdg("XDG_CONFIG_HOME", home.file("plain").string());
+    const auto userFile = home.file("plain") / "langque" / "config.ini";
+
+    SmallFileSystem disk(64);
+    struct Row {
+        const char* name;
+        std::filesystem::path runDirectory;
+        std::function<void()> prepare;
+        const char* reason;
+    };
+    std::vector<Row> rows = {
+        {"a directory named config.ini", runDir.path(),
+         [this] { std::filesystem::create_directory(configFile()); }, "Is a directory"},
+    };
+    if (disk.mounted()) {
+        rows.push_back({"a full disk", disk.path(), [&disk] {
+                            TempDir::write(disk.path() / "config.ini", gbk("[编辑框]\r\n编辑框_合成文本=旧的\r\n"));
+                            disk.fill();
+                        },
+                        "No space left on device"});
+    }
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        row.prepare();
+        const auto file = row.runDirectory / "config.ini";
+        const std::string before = std::filesystem::is_regular_file(file) ? TempDir::read(file) : "";
+        RunningProgram app(row.runDirectory);
+        app.window.show();
+        app.window.textBox()->setPlainText(QStringLiteral("一大段") + QString(20000, QChar(u'长')));
+        bool visibleWhenTold = false;
+        app.dialogs.onBox = [&] { visibleWhenTold = app.window.isVisible(); };
+        app.close();
+        ASSERT_EQ(app.dialogs.messages.size(), 1u);
+        const std::string text = app.dialogs.messages[0].text;
+        EXPECT_NE(text.find("设置未能保存"), std::string::npos) << text;
+        EXPECT_NE(text.find((row.runDirectory / "config.ini").string()), std::string::npos) << text;
+        EXPECT_NE(text.find(userFile.string()), std::string::npos) << text;
+        EXPECT_NE(text.find(row.reason), std::string::npos) << text;
+        EXPECT_NE(text.find("Not a directory"), std::string::npos) << text;
+        EXPECT_TRUE(visibleWhenTold);
+        EXPECT_FALSE(app.window.isVisible());
+        EXPECT_EQ(std::filesystem::is_regular_file(file) ? TempDir::read(file) : "", before);
+    }
+}
+
+TEST_F(SettingsFileTest, AReadOnlyRunDirectorysFileIsLoadedUntilTheUsersFileTakesOver)
+{
+    SmallFileSystem install(64);
+    if (!install.mounted())
+        GTEST_SKIP() << "no tmpfs can be mounted here";
+    TempDir::write(install.path() / "config.ini", gbk("[编辑框]\r\n编辑框_合成文本=随程序附带\r\n[组合框]\r\n组合框_语速=3\r\n"));
+    ASSERT_TRUE(install.readOnly());
+    TempDir xdg;
+    ScopedEnvironment environment("XDG_CONFIG_HOME", xdg.path().string());
+    {
+        RunningProgram app(install.path());
+        EXPECT_EQ(app.program.settings().LoadedFilePath(), install.path() / "config.ini");
+        EXPECT_EQ(app.window.textBox()->toPlainText(), QStringLiteral("随程序附带"));
+        EXPECT_EQ(app.window.optionLists().speed->currentIndex(), 3);
+        app.window.textBox()->setPlainText(QStringLiteral("用户的"));
+        app.close();
+        EXPECT_TRUE(app.dialogs.messages.empty());
+    }
+    const auto userFile = xdg.path() / "langque" / "config.ini";
+    // The user's file starts from the installed one: what the window does not hold is kept.
+    EXPECT_NE(utf8(TempDir::read(userFile)).find("编辑框_合成文本=用户的"), std::string::npos);
+    RunningProgram app(install.path());
+    EXPECT_EQ(app.program.settings().LoadedFilePath(), userFile);
+    EXPECT_EQ(app.window.textBox()->toPlainText(), QStringLiteral("用户的"));
+    EXPECT_EQ(app.window.optionLists().speed->currentIndex(), 3);
 }
 
 TEST(IniFileTest, ProfileRulesForNamesValuesAndPlacement)

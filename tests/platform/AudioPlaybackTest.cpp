@@ -1,6 +1,7 @@
 // What the players really send to a sound server: a private PulseAudio daemon with a null sink,
 // whose monitor the test records.
 #include "platform/AudioOutput.h"
+#include "platform/FileWriter.h"
 #include "platform/MediaCommandInterpreter.h"
 #include "platform/QtWavPlayer.h"
 #include "platform/TextCodec.h"
@@ -10,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <fstream>
 #include <memory>
 #include <thread>
 
@@ -150,6 +152,26 @@ TEST_F(AudioPlayback, Mp3ThroughTheCommandsIsHeardWhole)
     const auto recording = recordUntilDone(MediaCommandInterpreter::channelOf("77"), 10s);
     expectWhole(recording);
     EXPECT_EQ(media.sendCommand("close 77"), kMediaOk);
+}
+
+TEST_F(AudioPlayback, TmpMp3InATemporaryDirectoryOfAnyNameIsHeard)
+{
+    const std::string names[] = {"quote \"77\" dir", "\xF0\x9F\x98\x80 \xD8\xB4 \xEA\xB0\x80 not in GBK", "back\\slash\\"};
+    for (const std::string& name : names) {
+        SCOPED_TRACE(name);
+        const auto dir = dir_ / name;
+        std::filesystem::create_directories(dir);
+        ASSERT_TRUE(writeMp3(dir_ / "source.mp3", tone::segments(kMarked, 44100), 44100));
+        std::ifstream in(dir_ / "source.mp3", std::ios::binary);
+        const std::string mp3{std::istreambuf_iterator<char>(in), {}};
+        ASSERT_TRUE(WriteWholeFile(dir / "tmp.mp3", mp3, {.sharedDirectory = true, .mode = {}}));
+        MediaCommandInterpreter media(*output_);
+        server_->startRecording();
+        ASSERT_EQ(media.sendCommand(MediaOpenCommand(dir / "tmp.mp3", "77")), kMediaOk);
+        ASSERT_EQ(media.sendCommand("play 77"), kMediaOk);
+        expectWhole(recordUntilDone(MediaCommandInterpreter::channelOf("77"), 10s));
+        EXPECT_EQ(media.sendCommand("close 77"), kMediaOk);
+    }
 }
 
 TEST_F(AudioPlayback, CloseSilencesTheAlias)

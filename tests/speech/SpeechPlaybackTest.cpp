@@ -4,9 +4,12 @@
 #include "support/FakeDialogs.h"
 #include "support/FakeSynthesisView.h"
 #include "support/RecordingPlayers.h"
+#include "support/SmallFileSystem.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -145,4 +148,41 @@ TEST_F(SpeechPlaybackTest, AFileThatCannotBeWrittenIsReportedAsAFailure)
         playback_.ExportSpeech();
         EXPECT_EQ(shown(), "导出失败:" + target.string());
     }
+}
+
+TEST_F(SpeechPlaybackTest, AnExportOverAnOldFileIsAllOrNothing)
+{
+    // The user's link is kept and its file written, private as it was; a link at the name an
+    // earlier writer used for its temporary file is left alone.
+    TempDir elsewhere;
+    const auto real = elsewhere.file("kept.wav");
+    TempDir::write(real, "old wav");
+    ::chmod(real.c_str(), 0600);
+    const auto link = dir_.file("合成语音.wav");
+    std::filesystem::create_symlink(real, link);
+    TempDir::write(elsewhere.file("victim"), "victim");
+    std::filesystem::create_symlink(elsewhere.file("victim"), dir_.file("合成语音.wav.tmp"));
+    state_.exportAudio = "RIFF new wav";
+    dialogs_.fileAnswers.push_back(link);
+    playback_.ExportSpeech();
+    EXPECT_EQ(shown(), "导出成功:" + link.string());
+    EXPECT_TRUE(std::filesystem::is_symlink(link));
+    EXPECT_EQ(TempDir::read(real), "RIFF new wav");
+    struct stat status {};
+    ::stat(real.c_str(), &status);
+    EXPECT_EQ(status.st_mode & 0777, 0600u);
+    EXPECT_EQ(TempDir::read(elsewhere.file("victim")), "victim");
+
+    // A full disk leaves the old export whole, and says so.
+    SmallFileSystem disk(64);
+    if (!disk.mounted())
+        GTEST_SKIP() << "no tmpfs can be mounted here";
+    const auto wav = disk.path() / "合成语音.wav";
+    TempDir::write(wav, "RIFF old export");
+    disk.fill();
+    state_.exportAudio = "RIFF" + std::string(30000, 'n');
+    dialogs_.fileAnswers.push_back(wav);
+    playback_.ExportSpeech();
+    EXPECT_EQ(shown(), "导出失败:" + wav.string());
+    EXPECT_EQ(TempDir::read(wav), "RIFF old export");
 }

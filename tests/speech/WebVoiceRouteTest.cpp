@@ -1,9 +1,12 @@
 #include "speech/WebVoiceRoute.h"
 
 #include "net/HttpRequest.h"
+#include "platform/SystemPaths.h"
 #include "speech/SpeechState.h"
 #include "support/FakeSynthesisView.h"
 #include "support/RecordingPlayers.h"
+#include "support/ScopedEnvironment.h"
+#include "support/SmallFileSystem.h"
 #include "support/TempDir.h"
 
 #include <httplib.h>
@@ -156,4 +159,57 @@ TEST_F(WebVoiceRouteTest, NoServerOrAnUnwritableTemporaryFileIsAFailure)
     EXPECT_EQ(view.log.back(), "status 文本合成失败，请重新输入...");
     EXPECT_TRUE(state.webAudio.empty());
     EXPECT_EQ(commands(), std::vector<std::string>{"close 77"});
+}
+
+TEST_F(WebVoiceRouteTest, TmpMp3ReplacesWhatIsPlantedAndAFullDiskPlaysNothing)
+{
+    TempDir elsewhere;
+    const auto victim = elsewhere.file("victim");
+    TempDir::write(victim, "someone's file");
+    std::filesystem::create_symlink(victim, tmp.file("tmp.mp3"));
+    std::filesystem::create_symlink(victim, tmp.file("tmp.mp3.tmp"));
+    route(tmp.path()).SynthesizeViaWeb();
+    EXPECT_EQ(TempDir::read(victim), "someone's file");
+    EXPECT_FALSE(std::filesystem::is_symlink(tmp.file("tmp.mp3")));
+    EXPECT_EQ(TempDir::read(tmp.file("tmp.mp3")), server.body);
+    EXPECT_EQ(view.log.back(), "status 文本已合成...");
+
+    SmallFileSystem disk(64);
+    if (!disk.mounted())
+        GTEST_SKIP() << "no tmpfs can be mounted here";
+    TempDir::write(disk.path() / "tmp.mp3", "ID3 older answer");
+    disk.fill();
+    server.body = "ID3" + std::string(16000, 'm');
+    media.commands.clear();
+    route(disk.path()).SynthesizeViaWeb();
+    EXPECT_EQ(view.log.back(), "status 文本合成失败，请重新输入...");
+    EXPECT_EQ(commands(), std::vector<std::string>{"close 77"});
+    EXPECT_EQ(TempDir::read(disk.path() / "tmp.mp3"), "ID3 older answer");
+}
+
+TEST_F(WebVoiceRouteTest, AMissingTmpdirPutsNothingInTheWorkingDirectory)
+{
+    const auto previous = std::filesystem::current_path();
+    std::filesystem::current_path(tmp.path());
+    {
+        ScopedEnvironment tmpdir("TMPDIR", (tmp.path() / "gone").string());
+        route(SystemPaths().temporaryDirectory()).SynthesizeViaWeb();
+    }
+    std::filesystem::current_path(previous);
+    EXPECT_TRUE(std::filesystem::is_empty(tmp.path()));
+    EXPECT_EQ(TempDir::read("/tmp/tmp.mp3"), server.body);
+    EXPECT_EQ(view.log.back(), "status 文本已合成...");
+}
+
+TEST_F(WebVoiceRouteTest, ThePlayerIsGivenTheTemporaryFileByItsOwnName)
+{
+    // A quote, characters GBK lacks, a backslash and blanks in the temporary directory's name.
+    const auto dir = tmp.file("a \"q\" \xF0\x9F\x98\x80 \xD8\xB4 b\\c");
+    std::filesystem::create_directory(dir);
+    route(dir).SynthesizeViaWeb();
+    ASSERT_EQ(media.commands.size(), 3u);
+    const auto words = MediaCommandWords(media.commands[1]);
+    ASSERT_TRUE(words.has_value()) << media.commands[1];
+    EXPECT_EQ(*words, (std::vector<std::string>{"open", (dir / "tmp.mp3").string(), "alias", "77"}));
+    EXPECT_EQ(TempDir::read(dir / "tmp.mp3"), server.body);
 }

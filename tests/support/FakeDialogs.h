@@ -5,6 +5,7 @@
 #include "platform/TextCodec.h"
 
 #include <deque>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -22,10 +23,13 @@ public:
     std::vector<FileDialogRequest> fileRequests;
     std::deque<std::optional<std::filesystem::path>> fileAnswers; // empty queue = cancel
     std::deque<bool> questionAnswers;                              // answers to boxes with two buttons; empty = no
+    std::function<void()> onBox;                                   // runs while a box is shown
 
     bool showBox(const MessageBoxRequest& request) override
     {
         messages.push_back({utf8(request.text), utf8(request.caption), request.buttons, request.icon});
+        if (onBox)
+            onBox();
         if (request.buttons == BoxButtons::Ok)
             return true;
         if (questionAnswers.empty())

@@ -1,0 +1,161 @@
+// The one way the program writes a whole file: all or nothing, links handled by the kind of
+// directory, permissions kept, failures told.
+#include "platform/FileWriter.h"
+#include "support/SmallFileSystem.h"
+#include "support/TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <sys/types.h>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+mode_t modeOf(const fs::path& file)
+{
+    struct stat status {};
+    ::stat(file.c_str(), &status);
+    return status.st_mode & 07777;
+}
+
+// Every name in a directory: a write leaves no temporary file behind, whatever happened.
+std::vector<std::string> namesIn(const fs::path& dir)
+{
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(dir))
+        names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+const FileWriteOptions kUserFile{};
+const FileWriteOptions kSharedFile{.sharedDirectory = true, .mode = {}};
+
+} // namespace
+
+TEST(FileWriterTest, LinksAtTheTargetAreFollowedForUserFilesAndReplacedInSharedDirectories)
+{
+    struct Row {
+        const char* name;
+        FileWriteOptions options;
+        bool followed;
+    };
+    for (const Row& row : {Row{"user file", kUserFile, true}, Row{"shared directory", kSharedFile, false}}) {
+        SCOPED_TRACE(row.name);
+        TempDir dir;
+        TempDir elsewhere;
+        const fs::path linked = elsewhere.file("real.ini");
+        TempDir::write(linked, "old");
+        fs::create_symlink(linked, dir.file("config.ini"));
+        // The names an earlier writer used for its temporary file, planted.
+        TempDir::write(elsewhere.file("victim"), "victim");
+        fs::create_symlink(elsewhere.file("victim"), dir.file("config.ini.tmp"));
+
+        ASSERT_TRUE(WriteWholeFile(dir.file("config.ini"), "new", row.options));
+        EXPECT_EQ(TempDir::read(elsewhere.file("victim")), "victim");
+        EXPECT_TRUE(fs::is_symlink(dir.file("config.ini.tmp")));
+        EXPECT_EQ(TempDir::read(dir.file("config.ini")), "new");
+        EXPECT_EQ(fs::is_symlink(dir.file("config.ini")), row.followed);
+        EXPECT_EQ(TempDir::read(linked), row.followed ? "new" : "old");
+        EXPECT_EQ(namesIn(dir.path()), (std::vector<std::string>{"config.ini", "config.ini.tmp"}));
+    }
+}
+
+TEST(FileWriterTest, ARelativeChainOfLinksEndsAtTheFileItNamesEvenAMissingOne)
+{
+    TempDir dir;
+    fs::create_directory(dir.file("real"));
+    fs::create_symlink("real/second", dir.file("first"));
+    fs::create_symlink("file.ini", dir.file("real/second"));
+    ASSERT_TRUE(WriteWholeFile(dir.file("first"), "made"));
+    EXPECT_EQ(TempDir::read(dir.file("real/file.ini")), "made");
+    EXPECT_TRUE(fs::is_symlink(dir.file("first")));
+
+    fs::create_symlink("loop", dir.file("loop"));
+    const FileWriteResult looped = WriteWholeFile(dir.file("loop"), "x");
+    EXPECT_EQ(looped.error, ELOOP);
+}
+
+TEST(FileWriterTest, PermissionsAreKeptAndNewFilesInSharedDirectoriesArePrivate)
+{
+    TempDir dir;
+    const fs::path secret = dir.file("config.ini");
+    TempDir::write(secret, "old");
+    ::chmod(secret.c_str(), 0600);
+    ASSERT_TRUE(WriteWholeFile(secret, "new"));
+    EXPECT_EQ(modeOf(secret), 0600u);
+
+    const fs::path shown = dir.file("export.wav");
+    TempDir::write(shown, "old");
+    ::chmod(shown.c_str(), 0640);
+    ASSERT_TRUE(WriteWholeFile(shown, "new"));
+    EXPECT_EQ(modeOf(shown), 0640u);
+
+    // A file someone left in a shared directory hands down neither its mode nor its owner.
+    const fs::path planted = dir.file("tmp.mp3");
+    TempDir::write(planted, "theirs");
+    ::chmod(planted.c_str(), 0666);
+    ::chown(planted.c_str(), 65534, 65534);
+    ASSERT_TRUE(WriteWholeFile(planted, "mine", kSharedFile));
+    EXPECT_EQ(modeOf(planted), 0600u);
+    struct stat status {};
+    ::stat(planted.c_str(), &status);
+    EXPECT_EQ(status.st_uid, ::geteuid());
+
+    ASSERT_TRUE(WriteWholeFile(dir.file("installed"), "#!", {.sharedDirectory = false, .mode = 0755}));
+    EXPECT_EQ(modeOf(dir.file("installed")), 0755u);
+}
+
+TEST(FileWriterTest, AFailedWriteLeavesTheOldFileAsItWasAndSaysWhy)
+{
+    SmallFileSystem disk(64);
+    if (!disk.mounted())
+        GTEST_SKIP() << "no tmpfs can be mounted here";
+    const fs::path wav = disk.path() / "合成语音.wav";
+    const std::string old(8000, 'o');
+    TempDir::write(wav, old);
+    disk.fill();
+
+    for (const FileWriteOptions& options : {kUserFile, kSharedFile}) {
+        SCOPED_TRACE(options.sharedDirectory);
+        const FileWriteResult result = WriteWholeFile(wav, std::string(20000, 'n'), options);
+        EXPECT_FALSE(result);
+        EXPECT_EQ(result.error, ENOSPC);
+        EXPECT_NE(result.reason.find(wav.string()), std::string::npos) << result.reason;
+        EXPECT_EQ(TempDir::read(wav), old);
+        EXPECT_EQ(namesIn(disk.path()), (std::vector<std::string>{"filler", "合成语音.wav"}));
+    }
+}
+
+TEST(FileWriterTest, OnlyARegularFileIsEverReplaced)
+{
+    TempDir dir;
+    fs::create_directory(dir.file("config.ini"));
+    ::mkfifo(dir.file("pipe").c_str(), 0600);
+    fs::create_symlink("/dev/null", dir.file("null"));
+    struct Row {
+        const char* name;
+        fs::path target;
+        FileWriteOptions options;
+        int error;
+    };
+    const Row rows[] = {
+        {"a directory", dir.file("config.ini"), kUserFile, EISDIR},
+        {"a named pipe", dir.file("pipe"), kUserFile, EINVAL},
+        {"a link to a device", dir.file("null"), kUserFile, EINVAL},
+        {"a file below a file", dir.file("pipe") / "x", kUserFile, ENOTDIR},
+        {"a missing directory", dir.file("missing") / "x", kSharedFile, ENOENT},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        const FileWriteResult result = WriteWholeFile(row.target, "bytes", row.options);
+        EXPECT_EQ(result.error, row.error) << result.reason;
+        EXPECT_FALSE(result.reason.empty());
+    }
+    EXPECT_TRUE(fs::is_directory(dir.file("config.ini")));
+    EXPECT_TRUE(fs::is_fifo(dir.file("pipe")));
+    EXPECT_TRUE(fs::is_character_file("/dev/null"));
+    EXPECT_EQ(namesIn(dir.path()), (std::vector<std::string>{"config.ini", "null", "pipe"}));
+}
