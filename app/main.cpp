@@ -14,8 +14,6 @@
 #include "speech/SpeechSynthesis.h"
 
 #include <QApplication>
-#include <QDir>
-
 
 // The composition root: picks the real adapters and runs the message loop until the main window is gone.
 int main(int argc, char** argv)
@@ -23,19 +21,19 @@ int main(int argc, char** argv)
     QApplication application(argc, argv);
     QApplication::setStyle(QStringLiteral("Fusion"));
 
+    const SystemPaths paths;
     ProgramState state;
     QtDialogs dialogs;
     DesktopBrowser browser;
     MainWindow window(state, dialogs, browser);
     dialogs.setParent(&window);
-    const CaptchaSource captchaSource{OutsideHosts::current().service, QDir::tempPath().toStdString(),
+    const CaptchaSource captchaSource{OutsideHosts::current().service, paths.temporaryDirectory(),
                                       [] { return RandomText(); }};
     window.setFeedbackOpener([&] { FeedbackWindow::open(state.online, dialogs, captchaSource, &window); });
 
     AudioOutput audio;
     QtWavPlayer wavPlayer(audio);
     MediaCommandInterpreter media(audio);
-    const SystemPaths paths;
     SpeechSynthesis speech(state.speech, window, wavPlayer, media, dialogs,
                            SpeechSynthesis::Options{{paths.programDirectory()}, paths.programDirectory(), {}});
 
