@@ -1,0 +1,18 @@
+#include "online/ShareAnswers.h"
+#include "online/ShareHosts.h"
+#include "online/ShareResolvers.h"
+
+#include "net/TextSearch.h"
+
+std::string ResolveKuaipanLink(const std::string& link, std::string& fileName, ResolveContext&)
+{
+    fileName.clear();
+    const std::string page = FetchPage(link);
+    const std::string entryId = TextBetween(page, "entryId = \"", "\"");
+    if (entryId.empty())
+        return {};
+    fileName = TextBetween(page, "fname = \"", "\"");
+    // The pickup code stays empty: a public share needs none.
+    return std::string("http://") + ShareHosts::KuaipanScheduler + "/cdlsched/getdl?fid=" + entryId +
+           "&acc_params=entryid:" + entryId + ",pickupCode:";
+}

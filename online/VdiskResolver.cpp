@@ -1,0 +1,32 @@
+#include "online/ShareAnswers.h"
+#include "online/ShareHosts.h"
+#include "online/ShareResolvers.h"
+
+#include "net/CodePages.h"
+#include "net/TextSearch.h"
+#include "net/UnixTime.h"
+
+std::string ResolveVdiskLink(const std::string& link, std::string& fileName, ResolveContext&)
+{
+    fileName.clear();
+    HttpRequest pageRequest;
+    pageRequest.url = link;
+    const std::string page = FetchConverted(pageRequest);
+    const std::string sign = TextBetween(page, "var SIGN = '", "'");
+    const std::string copyref = TextBetween(page, "data-copyref='", "'");
+    if (sign.empty() || copyref.empty())
+        return {};
+
+    HttpRequest stat;
+    stat.url = std::string("http://") + ShareHosts::Vdisk + "/api/weipan/fileopsStatCount?link=" + copyref +
+               "&ops=download&wpSign=" + sign + "&_=" + CurrentUnixTimeText();
+    stat.extraHeaders = "Referer: " + link + "\r\n";
+    const std::string answer = FetchConverted(stat);
+    // The list's second address is the one that serves the file to a browser.
+    const std::string list = TextBetween(answer, "download_list", "],");
+    const std::string address = WithoutAll(TextBetween(list, ",\"", "\""), "\\");
+    if (address.empty())
+        return {};
+    fileName = UnescapeUnicode(JsonFieldText(answer, "title"));
+    return address;
+}

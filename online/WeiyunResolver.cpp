@@ -1,0 +1,70 @@
+#include "online/ShareAnswers.h"
+#include "online/ShareHosts.h"
+#include "online/ShareResolvers.h"
+
+#include "net/CookieStore.h"
+#include "net/RandomText.h"
+#include "net/TextSearch.h"
+#include "net/UrlCoding.h"
+
+namespace {
+
+// The outlink request as the share page's script builds it; the appid goes in unquoted.
+constexpr const char* kRequestTemplate =
+    "{\"req_header\":{\"cmd\":12023,\"appid\":%appid%,\"version\":2,\"major_version\":2,\"device_info\":"
+    "\"{\\\"browser\\\":\\\"chrome\\\"}\"},\"req_body\":{\"ReqMsg_body\":{\"weiyun.WeiyunSharePartDownloadMsgReq_"
+    "body\":{\"share_key\":\"%share_key%\",\"pwd\":\"\",\"pack_name\":\"%file_name%\",\"pdir_key\":\"%pdir_key%\","
+    "\"file_list\":[{\"file_id\":\"%file_id%\",\"pdir_key\":\"%pdir_key%\"}]}}}}";
+
+void replaceEvery(std::string& text, const std::string& what, const std::string& with)
+{
+    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + with.size()))
+        text.replace(at, what.size(), with);
+}
+
+} // namespace
+
+std::string WeiyunRequestText(const std::string& appid, const std::string& fileName, const std::string& shareKey,
+                              const std::string& pdirKey, const std::string& fileId)
+{
+    std::string text = kRequestTemplate;
+    replaceEvery(text, "%appid%", appid);
+    replaceEvery(text, "%file_name%", fileName);
+    replaceEvery(text, "%share_key%", shareKey);
+    replaceEvery(text, "%pdir_key%", pdirKey);
+    replaceEvery(text, "%file_id%", fileId);
+    return text;
+}
+
+std::string ResolveWeiyunLink(const std::string& link, std::string& fileName, ResolveContext&)
+{
+    fileName.clear();
+    const std::string page = FetchPage(link);
+    const std::string appid = TextBetween(page, "window.APPID = ", ";");
+    const std::string name = JsonFieldText(page, "file_name");
+    const std::string shareKey = JsonFieldText(page, "share_key");
+    const std::string pdirKey = JsonFieldText(page, "pdir_key");
+    const std::string fileId = JsonFieldText(page, "file_id");
+    if (appid.empty() || shareKey.empty() || fileId.empty())
+        return {};
+
+    const std::string host = std::string("http://") + ShareHosts::WeiyunUser;
+    HttpRequest request;
+    request.url = host + "/newcgi/outlink.fcg?cmd=12023&g_tk=5381&callback=X_POST&_=" + RandomText(3, 9);
+    request.method = "POST";
+    request.body = "data=" + encodeURIComponent(WeiyunRequestText(appid, name, shareKey, pdirKey, fileId));
+    request.extraHeaders = "Referer: " + host + "/cdr_proxy.html\r\n";
+    const std::string answer = FetchConverted(request);
+
+    const std::string cookieName = TextBetween(answer, "cookie_name\": \"", "\"");
+    const std::string cookieValue = TextBetween(answer, "cookie_value\": \"", "\"");
+    const std::string address = TextBetween(answer, "download_url\": \"", "\"");
+    if (address.empty())
+        return {};
+    // The download host checks this cookie; it is set for the whole drive domain.
+    if (!cookieName.empty())
+        ProcessCookieStore::instance().setCookie(host + "/", cookieName,
+                                                 cookieValue + "; domain=" + ShareHosts::WeiyunCookieDomain + "; path=/");
+    fileName = name;
+    return address;
+}

@@ -1,0 +1,12 @@
+#include "online/ShareAnswers.h"
+#include "online/ShareResolvers.h"
+
+#include "net/TextSearch.h"
+
+std::string ResolveXunleiLink(const std::string& link, std::string& fileName, ResolveContext&)
+{
+    const std::string page = FetchPage(link);
+    const std::string address = TextBetween(page, "file_url=\"", "\"");
+    fileName = address.empty() ? std::string() : TextBetween(page, "file_name=\"", "\"");
+    return address;
+}
