@@ -1,6 +1,6 @@
 #include "online/ShareAnswers.h"
-#include "online/ShareHosts.h"
-#include "online/ShareResolvers.h"
+#include "online/OnlineState.h"
+#include "online/ShareServices.h"
 
 #include "net/CodePages.h"
 #include "net/ComHttpRequest.h"
@@ -19,7 +19,7 @@ const std::string kTail = "&channel=chunlei&clienttype=0&web=1";
 // One resolution's requests, carrying the share cookies from step to step.
 class BaiduShare {
 public:
-    explicit BaiduShare(ResolveContext& context) : context_(context) {}
+    explicit BaiduShare(ResolverContext& context) : context_(context) {}
 
     // The direct address, empty on failure; restart is set when a typed captcha was refused.
     std::string resolve(const std::string& link, std::string& fileName, bool& restart);
@@ -48,7 +48,7 @@ private:
     void merge(std::string received) { MergeCookies(cookies_, received); }
     bool verifyPassword(const std::string& address, const std::string& password);
 
-    ResolveContext& context_;
+    ResolverContext& context_;
     std::string cookies_; // name=value items joined by "; "
     std::string sekey_;   // the BDCLND cookie of a share opened with its password
 };
@@ -133,11 +133,11 @@ std::string BaiduShare::resolve(const std::string& link, std::string& fileName, 
         const std::string captcha = get(kWeb + "/api/getcaptcha?prod=share&bdstoken=" + kTail + "&app_id=250528", &collected);
         merge(collected);
         const std::string vcodeStr = JsonFieldText(captcha, "vcode_str");
-        context_.state.CaptchaImageUrl = WithoutAll(JsonFieldText(captcha, "vcode_img"), "\\");
-        context_.state.CaptchaCode.clear();
-        if (!context_.state.CaptchaImageUrl.empty() && context_.askCaptcha)
-            context_.askCaptcha();
-        const std::string code = WithoutAll(context_.state.CaptchaCode, " ");
+        context_.online.CaptchaImageUrl = WithoutAll(JsonFieldText(captcha, "vcode_img"), "\\");
+        context_.online.CaptchaCode.clear();
+        if (!context_.online.CaptchaImageUrl.empty() && context_.openCaptchaWindow)
+            context_.openCaptchaWindow();
+        const std::string code = WithoutAll(context_.online.CaptchaCode, " ");
         if (!code.empty()) {
             answer = post(download, "encrypt=0&product=share&vcode_input=" + code + "&vcode_str=" + vcodeStr + files +
                                         "&extra=%7B%22sekey%22%3A%22" + UrlEncode(sekey_) + "%3D%22%7D");
@@ -158,7 +158,7 @@ std::string BaiduShare::resolve(const std::string& link, std::string& fileName, 
 
 } // namespace
 
-std::string ResolveBaiduLink(const std::string& link, std::string& fileName, ResolveContext& context)
+std::string ResolveBaiduLink(const std::string& link, std::string& fileName, ResolverContext& context)
 {
     // A refused captcha starts the whole sequence again, from the first visit, with a new captcha.
     std::string current = link;
@@ -168,7 +168,7 @@ std::string ResolveBaiduLink(const std::string& link, std::string& fileName, Res
         std::string address = share.resolve(current, fileName, restart);
         if (!restart)
             return address;
-        if (!context.state.DownloadLink.empty())
-            current = context.state.DownloadLink;
+        if (!context.online.DownloadLink.empty())
+            current = context.online.DownloadLink;
     }
 }

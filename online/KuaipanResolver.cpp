@@ -1,10 +1,9 @@
 #include "online/ShareAnswers.h"
-#include "online/ShareHosts.h"
-#include "online/ShareResolvers.h"
+#include "online/ShareServices.h"
 
 #include "net/TextSearch.h"
 
-std::string ResolveKuaipanLink(const std::string& link, std::string& fileName, ResolveContext&)
+std::string ResolveKuaipanLink(const std::string& link, std::string& fileName, ResolverContext&)
 {
     fileName.clear();
     const std::string page = FetchPage(link);

@@ -1,6 +1,5 @@
 #include "online/ShareAnswers.h"
-#include "online/ShareHosts.h"
-#include "online/ShareResolvers.h"
+#include "online/ShareServices.h"
 
 #include "net/RandomText.h"
 #include "net/TextSearch.h"
@@ -30,7 +29,7 @@ void reportDownload(const std::string& link, const std::string& cookies)
 
 } // namespace
 
-std::string ResolveLanzouLink(const std::string& link, std::string& fileName, ResolveContext&)
+std::string ResolveLanzouLink(const std::string& link, std::string& fileName, ResolverContext&)
 {
     fileName.clear();
     std::string cookies;

@@ -9,16 +9,15 @@
 
 namespace {
 
-// To build a resolver in, put its function in place of the null.
 const ShareService services[ShareServiceCount] = {
-    {"Weiyun", "weiyun.com", nullptr},
-    {"Baidu Netdisk", "pan.baidu.com", nullptr},
-    {"360 Yunpan", "yunpan.cn", nullptr},
-    {"Kuaipan", "kuaipan.cn", nullptr},
-    {"Xunlei", "xunlei.com", nullptr},
-    {"Weibo Vdisk", "vdisk.weibo.com", nullptr},
-    {"WPS cloud drive", "wps.cn", nullptr},
-    {"Lanzou cloud", "lanzous.com", nullptr},
+    {"Weiyun", "weiyun.com", ResolveWeiyunLink},
+    {"Baidu Netdisk", "pan.baidu.com", ResolveBaiduLink},
+    {"360 Yunpan", "yunpan.cn", ResolveYunpanLink},
+    {"Kuaipan", "kuaipan.cn", ResolveKuaipanLink},
+    {"Xunlei", "xunlei.com", ResolveXunleiLink},
+    {"Weibo Vdisk", "vdisk.weibo.com", ResolveVdiskLink},
+    {"WPS cloud drive", "wps.cn", ResolveWpsLink},
+    {"Lanzou cloud", "lanzous.com", ResolveLanzouLink},
 };
 
 bool askManualDownload(const char* question, const std::string& downloadLink, Dialogs& dialogs, Browser& browser)

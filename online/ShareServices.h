@@ -23,8 +23,7 @@ struct ResolverContext {
 // UTF-8; the cookies it needs for the download go into the process cookie store.
 using ShareResolver = std::string (*)(const std::string& link, std::string& fileName, ResolverContext& context);
 
-// The resolvers, one per service, each in a file of its own; a service whose resolver is not built in
-// has a null slot in the table below.
+// The resolvers, one per service, each in a file of its own.
 std::string ResolveWeiyunLink(const std::string& link, std::string& fileName, ResolverContext& context);
 std::string ResolveBaiduLink(const std::string& link, std::string& fileName, ResolverContext& context);
 std::string ResolveYunpanLink(const std::string& link, std::string& fileName, ResolverContext& context);
@@ -34,10 +33,23 @@ std::string ResolveVdiskLink(const std::string& link, std::string& fileName, Res
 std::string ResolveWpsLink(const std::string& link, std::string& fileName, ResolverContext& context);
 std::string ResolveLanzouLink(const std::string& link, std::string& fileName, ResolverContext& context);
 
+// The cloud drives' own hosts, by role. They belong to those services; tests and self-hosters reach
+// stand-ins through the connection redirect, so the names stay as the services use them.
+namespace ShareHosts {
+inline constexpr const char* WeiyunUser = "user.weiyun.com";     // outlink interface, http
+inline constexpr const char* WeiyunCookieDomain = ".weiyun.com"; // the download cookie's parent domain
+inline constexpr const char* BaiduWeb = "pan.baidu.com";         // http
+inline constexpr const char* BaiduFiles = "pcs.baidu.com";       // http
+inline constexpr const char* KuaipanScheduler = "www.kuaipan.cn"; // http
+inline constexpr const char* Vdisk = "vdisk.weibo.com";           // http
+inline constexpr const char* WpsApi = "drive.wps.cn";             // https
+inline constexpr const char* Lanzou = "www.lanzous.com";          // https
+} // namespace ShareHosts
+
 struct ShareService {
     const char* name;        // for people reading code and test output
     const char* domain;      // a link containing this text (case-sensitive) belongs to the service
-    ShareResolver resolver;  // null: not built in; the link then fails like a resolver that found nothing
+    ShareResolver resolver;
 };
 
 // The services in the order links are tested against them; the first whose domain the link contains wins.

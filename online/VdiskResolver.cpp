@@ -1,12 +1,11 @@
 #include "online/ShareAnswers.h"
-#include "online/ShareHosts.h"
-#include "online/ShareResolvers.h"
+#include "online/ShareServices.h"
 
 #include "net/CodePages.h"
 #include "net/TextSearch.h"
 #include "net/UnixTime.h"
 
-std::string ResolveVdiskLink(const std::string& link, std::string& fileName, ResolveContext&)
+std::string ResolveVdiskLink(const std::string& link, std::string& fileName, ResolverContext&)
 {
     fileName.clear();
     HttpRequest pageRequest;

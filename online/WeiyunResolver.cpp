@@ -1,6 +1,5 @@
 #include "online/ShareAnswers.h"
-#include "online/ShareHosts.h"
-#include "online/ShareResolvers.h"
+#include "online/ShareServices.h"
 
 #include "net/CookieStore.h"
 #include "net/RandomText.h"
@@ -36,7 +35,7 @@ std::string WeiyunRequestText(const std::string& appid, const std::string& fileN
     return text;
 }
 
-std::string ResolveWeiyunLink(const std::string& link, std::string& fileName, ResolveContext&)
+std::string ResolveWeiyunLink(const std::string& link, std::string& fileName, ResolverContext&)
 {
     fileName.clear();
     const std::string page = FetchPage(link);

@@ -1,11 +1,10 @@
 #include "online/ShareAnswers.h"
-#include "online/ShareHosts.h"
-#include "online/ShareResolvers.h"
+#include "online/ShareServices.h"
 
 #include "net/TextSearch.h"
 #include "net/UnixTime.h"
 
-std::string ResolveWpsLink(const std::string& link, std::string& fileName, ResolveContext&)
+std::string ResolveWpsLink(const std::string& link, std::string& fileName, ResolverContext&)
 {
     fileName.clear();
     const std::string id = TextBetween(link, "view/l/", "");

@@ -1,9 +1,9 @@
 #include "online/ShareAnswers.h"
-#include "online/ShareResolvers.h"
+#include "online/ShareServices.h"
 
 #include "net/TextSearch.h"
 
-std::string ResolveXunleiLink(const std::string& link, std::string& fileName, ResolveContext&)
+std::string ResolveXunleiLink(const std::string& link, std::string& fileName, ResolverContext&)
 {
     const std::string page = FetchPage(link);
     const std::string address = TextBetween(page, "file_url=\"", "\"");

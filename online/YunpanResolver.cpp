@@ -1,5 +1,6 @@
 #include "online/ShareAnswers.h"
-#include "online/ShareResolvers.h"
+#include "online/OnlineState.h"
+#include "online/ShareServices.h"
 
 #include "net/ComHttpRequest.h"
 #include "net/TextSearch.h"
@@ -37,7 +38,7 @@ std::string redirectTarget(std::string address)
 
 } // namespace
 
-std::string ResolveYunpanLink(const std::string& link, std::string& fileName, ResolveContext& context)
+std::string ResolveYunpanLink(const std::string& link, std::string& fileName, ResolverContext& context)
 {
     fileName.clear();
     const size_t hash = link.find('#');
@@ -49,7 +50,7 @@ std::string ResolveYunpanLink(const std::string& link, std::string& fileName, Re
         if (address.empty())
             return {};
         // A manual download then opens the share's real page.
-        context.state.DownloadLink = address;
+        context.online.DownloadLink = address;
     }
     const std::string host = TextBetween(address, "://", "/");
     std::string page = FetchPage(address);

@@ -1,5 +1,6 @@
 #include "online/CaptchaWindow.h"
-#include "online/ShareResolvers.h"
+#include "online/OnlineState.h"
+#include "online/ShareServices.h"
 
 #include "net/CookieJar.h"
 #include "net/CookieStore.h"
@@ -84,7 +85,7 @@ protected:
     OnlineState state;
     std::vector<std::string> typed; // what the user types in each captcha window, in turn
     int captchasAsked = 0;
-    ResolveContext context{state, [this] {
+    ResolverContext context{state, [this] {
                                state.CaptchaCode = typed.at(static_cast<size_t>(captchasAsked));
                                ++captchasAsked;
                            }};

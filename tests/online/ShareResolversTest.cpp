@@ -1,4 +1,6 @@
-#include "online/ShareResolvers.h"
+#include "online/ShareServices.h"
+#include "online/OnlineState.h"
+#include "support/FakeDialogs.h"
 
 #include "net/CookieJar.h"
 #include "net/CookieStore.h"
@@ -32,7 +34,7 @@ protected:
     CloudDriveStandIn& drives = CloudDriveStandIn::instance();
     OnlineState state;
     int captchasAsked = 0;
-    ResolveContext context{state, [this] { ++captchasAsked; }};
+    ResolverContext context{state, [this] { ++captchasAsked; }};
     std::string name;
 };
 
@@ -218,6 +220,37 @@ TEST_F(ShareResolversTest, YunpanWithoutThePasswordFailsAtTheCheck)
     EXPECT_EQ(resolve(ResolveYunpanLink, "http://yunpan.cn/cAbc"), "");
     EXPECT_EQ(drives.seenAt("/share/verifyPassword").size(), 1u);
     EXPECT_TRUE(drives.seenAt("/share/downloadfile/").empty());
+}
+
+// ---- through the dispatcher
+
+TEST_F(ShareResolversTest, AShareThatIsGoneAsksForTheManualDownloadWithThePasswordShown)
+{
+    drives.reply("GET", "www.lanzous.com", "/gone", "<html>文件取消分享了</html>");
+    state.DownloadLink = "https://www.lanzous.com/gone#k3x9";
+    FakeDialogs dialogs;
+    FakeBrowser browser;
+    dialogs.questionAnswers = {true};
+    EXPECT_FALSE(ResolveDownloadLink(context, dialogs, browser));
+    EXPECT_EQ(state.ResolvedUrl, "");
+    ASSERT_EQ(dialogs.messages.size(), 1u);
+    EXPECT_EQ(dialogs.messages[0].text, "提取软件下载地址失败，是否进行手动下载？");
+    EXPECT_EQ(dialogs.messages[0].buttons, BoxButtons::YesNo);
+    ASSERT_EQ(browser.opened.size(), 1u);
+    EXPECT_EQ(browser.opened[0], "https://www.lanzous.com/gone#密码:k3x9");
+}
+
+TEST_F(ShareResolversTest, TheServicesFileNameIsKeptByTheDispatcher)
+{
+    drives.reply("GET", "www.lanzous.com", "/i9ab", kLanzouPage);
+    drives.reply("GET", "www.lanzous.com", "/ajax2.php", "{}");
+    state.DownloadLink = "https://www.lanzous.com/i9ab";
+    FakeDialogs dialogs;
+    FakeBrowser browser;
+    EXPECT_TRUE(ResolveDownloadLink(context, dialogs, browser));
+    EXPECT_EQ(state.ResolvedUrl, "https://vip.d0.baidupan.com/file/?abc123");
+    EXPECT_EQ(state.PackageFileName, gbk("朗雀2.2.rar"));
+    EXPECT_TRUE(dialogs.messages.empty());
 }
 
 } // namespace

@@ -105,19 +105,6 @@ TEST(ShareServices, ImplausibleNameAsksAndOpensTheLinkOnYes)
     EXPECT_EQ(d.browser.opened[0], "http://127.0.0.1:9/get/download#密码:pw#密码:2");
 }
 
-TEST(ShareServices, RecognisedServiceWithoutResolverFailsLikeAnEmptyResult)
-{
-    Dispatch d;
-    d.online.DownloadLink = "http://pan.baidu.com/s/1abc#k3x9";
-    d.dialogs.questionAnswers = {false};
-    EXPECT_FALSE(ResolveDownloadLink(d.context, d.dialogs, d.browser));
-    EXPECT_EQ(d.online.ResolvedUrl, "");
-    ASSERT_EQ(d.dialogs.messages.size(), 1u);
-    EXPECT_EQ(d.dialogs.messages[0].text, failedAddress);
-    EXPECT_EQ(d.dialogs.messages[0].buttons, BoxButtons::YesNo);
-    EXPECT_TRUE(d.browser.opened.empty()); // answered No
-}
-
 TEST(ShareServices, ManualDownloadShowsThePasswordLabel)
 {
     EXPECT_EQ(manualDownloadAddress("http://x/s/1"), "http://x/s/1");
