@@ -1,12 +1,16 @@
 #include "net/ComHttpRequest.h"
 #include "net/CookieStore.h"
+#include "net/HeaderText.h"
 #include "platform/TextCodec.h"
+#include "support/LoopbackServer.h"
 #include "support/RawHttpServer.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
+#include <thread>
 
 using namespace std::chrono_literals;
 using testing::ElementsAre;
@@ -267,4 +271,141 @@ TEST(ComHttpRequest, ProxyCredentialsGoToTheProxyOrTheServer)
     EXPECT_EQ(seen[1].value("Proxy-Authorization"), "Basic dTpw");
     EXPECT_EQ(seen.back().value("Authorization"), "Basic dTpw");
     EXPECT_THAT(seen.back().values("Proxy-Authorization"), IsEmpty());
+}
+
+TEST(ComHttpRequest, RedirectStepsCarryTheJarMergedWithWhatEarlierStepsSet)
+{
+    RawHttpServer server([](const RawRequest& request) {
+        if (request.target() == "/start")
+            return RawHttpServer::response("", "Location: /middle\r\nSet-Cookie: a=2; path=/\r\n"
+                                               "Set-Cookie: b=deleted; expires=Thu, 01 Jan 1970 00:00:01 GMT\r\n",
+                                           "302 Found");
+        if (request.target() == "/middle")
+            return RawHttpServer::response("", "Location: /end\r\nSet-Cookie: c=3; path=/\r\n"
+                                               "Set-Cookie: a=5; path=/\r\n",
+                                           "302 Found");
+        return RawHttpServer::response("arrived", "Set-Cookie: z=9; path=/\r\n");
+    });
+    ProcessCookieStore::instance().clear();
+    std::string jar = "a=1; b=2; d=4";
+    std::string received;
+    ComHttpRequest request;
+    request.url = server.url("/start");
+    request.cookies = &jar;
+    request.cookiesOut = &received;
+    EXPECT_EQ(SendComHttpRequest(request), "arrived");
+
+    const std::vector<RawRequest> seen = server.requests();
+    ASSERT_EQ(seen.size(), 3u);
+    EXPECT_THAT(seen[0].values("Cookie"), ElementsAre("a=1; b=2; d=4"));
+    EXPECT_THAT(seen[1].values("Cookie"), ElementsAre("a=2; d=4")); // b deleted, a replaced
+    EXPECT_THAT(seen[2].values("Cookie"), ElementsAre("c=3; a=5; d=4"));
+    // The caller's jar takes the final answer's cookies, as the request object hands back only those.
+    EXPECT_EQ(received, "z=9;");
+    EXPECT_EQ(jar, "z=9; a=1; b=2; d=4");
+    EXPECT_FALSE(ProcessCookieStore::instance().cookieString(server.url()).has_value());
+}
+
+TEST(ComHttpRequest, RedirectedRequestsWithABodyGoOnAsTheirStatusSays)
+{
+    RawHttpServer server([](const RawRequest& request) {
+        if (request.target() == "/found")
+            return RawHttpServer::response("", "Location: /end\r\n", "302 Found");
+        if (request.target() == "/see-other")
+            return RawHttpServer::response("", "Location: /end\r\n", "303 See Other");
+        if (request.target() == "/temporary")
+            return RawHttpServer::response("", "Location: /end\r\n", "307 Temporary Redirect");
+        return RawHttpServer::response("arrived");
+    });
+    struct Row {
+        const char* path;
+        int usePost;
+        const char* secondLine;
+        const char* secondBody;
+    };
+    const Row rows[] = {
+        {"/found", 1, "GET /end HTTP/1.1", ""},
+        {"/see-other", 1, "GET /end HTTP/1.1", ""},
+        {"/temporary", 1, "POST /end HTTP/1.1", "v=1"},
+        {"/temporary", 0, "GET /end HTTP/1.1", "v=1"}, // a GET with a body is repeated as it was
+    };
+    size_t before = 0;
+    for (const Row& row : rows) {
+        SCOPED_TRACE(std::string(row.path) + (row.usePost == 1 ? " POST" : " GET"));
+        ComHttpRequest request;
+        request.url = server.url(row.path);
+        request.usePost = row.usePost;
+        request.body = "v=1";
+        EXPECT_EQ(SendComHttpRequest(request), "arrived");
+        const std::vector<RawRequest> seen = server.requests();
+        ASSERT_EQ(seen.size(), before + 2);
+        EXPECT_EQ(seen[before + 1].requestLine, row.secondLine);
+        EXPECT_EQ(seen[before + 1].body, row.secondBody);
+        before = seen.size();
+    }
+}
+
+TEST(ComHttpRequest, AHeaderBlockWithoutAnAgentGetsTheDefaultOne)
+{
+    RawHttpServer server([](const RawRequest&) { return RawHttpServer::response("ok"); });
+    const std::string defaultAgent =
+        HeaderValue(splitLines(defaultComRequestHeaders(server.url()))[3]); // the default block's agent
+    ASSERT_THAT(defaultAgent, StartsWith("Mozilla/4.0 (compatible; MSIE 9.0;"));
+    for (std::string block : {std::string("X-Only: 1"), std::string("Referer: r\r\nAccept: */*"),
+                              std::string("User-Agent: mine/1.0\r\nX-Only: 1")}) {
+        ComHttpRequest request;
+        request.url = server.url();
+        request.requestHeaders = &block;
+        EXPECT_EQ(SendComHttpRequest(request), "ok");
+    }
+    const std::vector<RawRequest> seen = server.requests();
+    ASSERT_EQ(seen.size(), 3u);
+    EXPECT_THAT(seen[0].values("User-Agent"), ElementsAre(defaultAgent));
+    EXPECT_THAT(seen[1].values("User-Agent"), ElementsAre(defaultAgent));
+    EXPECT_THAT(seen[2].values("User-Agent"), ElementsAre("mine/1.0"));
+}
+
+TEST(ComHttpRequest, PhaseTimeOutsHoldToATenthOfASecond)
+{
+    using Clock = std::chrono::steady_clock;
+    // Silent before its answer, or stalling after part of its body; the stall starts once the
+    // first part is out, which the server notes.
+    std::atomic<Clock::rep> stalledAt{0};
+    LoopbackServer server;
+    server.server().Get("/silent", [](const httplib::Request&, httplib::Response& res) {
+        std::this_thread::sleep_for(3s);
+        res.set_content("late", "text/plain");
+    });
+    server.server().Get("/stall", [&stalledAt](const httplib::Request&, httplib::Response& res) {
+        res.set_content_provider(100, "text/plain", [&stalledAt](size_t offset, size_t, httplib::DataSink& sink) {
+            if (offset > 0) {
+                std::this_thread::sleep_for(3s);
+                return false;
+            }
+            const bool written = sink.write("first part", 10);
+            stalledAt = Clock::now().time_since_epoch().count();
+            return written;
+        });
+    });
+    ASSERT_TRUE(server.start());
+    struct Row {
+        const char* path;
+        int seconds;
+    };
+    for (const Row& row : {Row{"/silent", 1}, Row{"/silent", 2}, Row{"/stall", 1}}) {
+        SCOPED_TRACE(std::string(row.path) + " " + std::to_string(row.seconds) + " s");
+        stalledAt = 0;
+        std::string headers = "old";
+        ComHttpRequest request;
+        request.url = server.url(row.path);
+        request.timeoutSeconds = row.seconds;
+        request.headersOut = &headers;
+        const Clock::time_point started = Clock::now();
+        EXPECT_EQ(SendComHttpRequest(request), "");
+        const Clock::time_point ended = Clock::now();
+        const Clock::time_point from = stalledAt != 0 ? Clock::time_point(Clock::duration(stalledAt.load())) : started;
+        EXPECT_EQ(headers, "");
+        EXPECT_GE(ended - from, std::chrono::seconds(row.seconds) - 10ms);
+        EXPECT_LT(ended - from, std::chrono::seconds(row.seconds) + 100ms);
+    }
 }
