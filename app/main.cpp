@@ -1,6 +1,7 @@
 #include "app/MainWindow.h"
 #include "app/Program.h"
 #include "app/ProgramState.h"
+#include "net/TransferCancellation.h"
 #include "net/OutsideHosts.h"
 #include "net/RandomText.h"
 #include "online/FeedbackWindow.h"
@@ -39,7 +40,8 @@ int main(int argc, char** argv)
 
     Program program(state, window, speech, dialogs, paths);
     program.OnMainWindowCreated();
-    onTerminationSignal([&window] { window.close(); });
+    // A signal that arrives while the window waits for an answer ends that wait at once.
+    onTerminationSignal([&window] { window.close(); }, cancelAllTransfers);
     window.show();
     return QApplication::exec();
 }

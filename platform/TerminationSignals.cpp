@@ -3,6 +3,8 @@
 #include <QCoreApplication>
 #include <QSocketNotifier>
 
+#include <atomic>
+#include <cerrno>
 #include <csignal>
 #include <fcntl.h>
 #include <unistd.h>
@@ -10,17 +12,23 @@
 namespace {
 
 int signalPipe[2] = {-1, -1};
+std::atomic<void (*)()> signalledAtOnce{nullptr};
 
 void writeToPipe(int)
 {
+    const int savedErrno = errno;
+    if (void (*const atOnce)() = signalledAtOnce.load())
+        atOnce();
     const char byte = 1;
     [[maybe_unused]] const ssize_t ignored = ::write(signalPipe[1], &byte, 1);
+    errno = savedErrno;
 }
 
 } // namespace
 
-void onTerminationSignal(std::function<void()> handler)
+void onTerminationSignal(std::function<void()> handler, void (*atOnce)())
 {
+    signalledAtOnce = atOnce;
     if (signalPipe[0] < 0 && ::pipe2(signalPipe, O_CLOEXEC | O_NONBLOCK) != 0)
         return;
     // Owned by the application object, so it goes when the application does.

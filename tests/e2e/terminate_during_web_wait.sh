@@ -1,0 +1,43 @@
+#!/usr/bin/env bash
+# The real program under Xvfb, waiting for a web voice host that holds its answer: TERM ends the wait
+# at once, the close runs, config.ini is saved and the program is gone within a second.
+source "$(dirname "$0")/desktop.sh"
+build=$1
+start_desktop
+run="$E2E_WORK/run"
+make_run_directory "$build" "$run"
+
+: >"$E2E_WORK/tone.mp3"
+python3 "$(dirname "$0")/tts_host.py" "$E2E_WORK/tone.mp3" "$E2E_WORK/requests.log" hold >"$E2E_WORK/port" &
+E2E_PIDS+=($!)
+for _ in $(seq 50); do [ -s "$E2E_WORK/port" ] && break; sleep 0.1; done
+export LANGQUE_HOST_WEB_TTS="127.0.0.1:$(cat "$E2E_WORK/port")"
+
+start_program "$run" "$E2E_WORK/app.log"
+type_text "held answer"
+# 组合框_引擎类型: the fourth item, 多语言语音引擎.
+click_at 555 44
+sleep 0.3
+xdotool key Down Down Down Return
+sleep 0.3
+press_start
+for _ in $(seq 50); do [ -s "$E2E_WORK/requests.log" ] && break; sleep 0.1; done
+grep -q '^/gettts?' "$E2E_WORK/requests.log" || fail "the host was not asked"
+sleep 0.5
+kill -0 "$APP" || fail "the program ended before the signal"
+
+sent=$(date +%s%N)
+kill -TERM "$APP"
+for _ in $(seq 300); do kill -0 "$APP" 2>/dev/null || break; sleep 0.01; done
+ended=$(date +%s%N)
+kill -0 "$APP" 2>/dev/null && fail "the program still runs 3 s after TERM"
+wait "$APP" || fail "program did not end cleanly"
+took_ms=$(( (ended - sent) / 1000000 ))
+echo "TERM to exit: $took_ms ms"
+[ "$took_ms" -lt 1000 ] || fail "the program took $took_ms ms to end"
+
+[ -f "$run/config.ini" ] || fail "no config.ini written"
+text=$(iconv -f GBK -t UTF-8 "$run/config.ini") || fail "config.ini is not GBK"
+grep -q '^编辑框_合成文本=held answer' <<<"$text" || fail "text not saved: $text"
+grep -q '^组合框_引擎类型=3' <<<"$text" || fail "engine type not saved: $text"
+echo "terminate during a web wait: ok"
