@@ -377,6 +377,39 @@ TEST_F(FeedbackWindowTest, APlantedLinkAtTheFileNameIsNeverWrittenThrough)
     EXPECT_EQ(left, (std::vector<std::string>{"imgcode_JPGLNK.jpg", "imgcode_LINKED.bmp", "imgcode_TAKEN1.bmp"}));
 }
 
+TEST_F(FeedbackWindowTest, TheFirstCaptchaArrivesFromItsWorkerUnlessANewerOneCameFirst)
+{
+    // Closed while the first captcha is still on its way: the worker ends, nothing is left behind.
+    answers.captchaDelayMs = 300;
+    service.setAnswers(answers);
+    window = std::make_unique<FeedbackWindow>(online, dialogs, source());
+    ASSERT_TRUE(window->LoadFeedbackTypes());
+    window.reset();
+    QTest::qWait(50);
+    EXPECT_TRUE(imgcodeFiles(temp.path()).empty());
+
+    // A click while the first is on its way: the click's captcha stays, the one the service last gave.
+    window = std::make_unique<FeedbackWindow>(online, dialogs, source());
+    window->show();
+    ASSERT_TRUE(window->LoadFeedbackTypes());
+    ASSERT_TRUE(QTest::qWaitFor([this] { return captchaFetches() == 2; }, 5000));
+    EXPECT_TRUE(picture()->pixmap().isNull());
+    answers.captcha = bmpImage(30, 30);
+    answers.captchaDelayMs = 0;
+    service.setAnswers(answers);
+    window->RefreshCaptcha();
+    QTest::qWait(100);
+    EXPECT_EQ(picture()->pixmap().size(), QSize(30, 30));
+
+    control<QPlainTextEdit>("编辑框_内容")->setPlainText(QStringLiteral("abcdefghij"));
+    control<QLineEdit>("编辑框_验证码")->setText(QStringLiteral("ab12"));
+    dialogs.questionAnswers = {true};
+    const std::string cookie = service.lastCaptchaCookie();
+    window->SubmitFeedback();
+    ASSERT_EQ(service.receivedAt(ServiceStandIn::submitPath).size(), 1u);
+    EXPECT_EQ(service.receivedAt(ServiceStandIn::submitPath)[0].cookie, cookie);
+}
+
 // --- the replies -----------------------------------------------------------------------------
 
 class TimeZone {

@@ -12,10 +12,21 @@ ServiceStandIn::ServiceStandIn()
     });
     server_.Get(captchaPath, [this](const httplib::Request& request, httplib::Response& response) {
         record(request, true);
-        std::lock_guard lock(mutex_);
-        lastCookie_ = "PHPSESSID=s" + std::to_string(++sessions_);
-        response.set_header("Set-Cookie", lastCookie_ + "; path=/");
-        response.set_content(answers_.captcha, answers_.captchaType.c_str());
+        // The answer is the one set when the request arrived, however long it takes.
+        Answers answers;
+        std::string cookie;
+        {
+            std::lock_guard lock(mutex_);
+            answers = answers_;
+            cookie = "PHPSESSID=s" + std::to_string(++sessions_);
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(answers.captchaDelayMs));
+        {
+            std::lock_guard lock(mutex_);
+            lastCookie_ = cookie;
+        }
+        response.set_header("Set-Cookie", cookie + "; path=/");
+        response.set_content(answers.captcha, answers.captchaType.c_str());
     });
     server_.Post(submitPath, [this](const httplib::Request& request, httplib::Response& response) {
         record(request, true);

@@ -23,6 +23,7 @@ public:
         std::string types;                      // UTF-8
         std::string captcha;                    // image bytes (or anything else)
         std::string captchaType = "image/bmp";
+        int captchaDelayMs = 0;                 // a slow captcha
         std::string submit = "1";
         std::string records;                    // UTF-8 JSON
     };
