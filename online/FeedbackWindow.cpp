@@ -36,13 +36,24 @@ public:
     {
         setFocusPolicy(Qt::NoFocus);
         tabBar()->setFocusPolicy(Qt::NoFocus);
-        tabBar()->setAttribute(Qt::WA_TransparentForMouseEvents);
+        tabBar()->installEventFilter(this);
     }
 
 protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        switch (event->type()) {
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonRelease:
+        case QEvent::MouseButtonDblClick:
+        case QEvent::Wheel:
+            return true;
+        default:
+            return QTabWidget::eventFilter(watched, event);
+        }
+    }
     // Ctrl+Tab and Ctrl+PgUp/PgDn would turn the pages.
     void keyPressEvent(QKeyEvent* event) override { event->ignore(); }
-    void wheelEvent(QWheelEvent* event) override { event->ignore(); }
 };
 
 // The captcha picture; a left press asks for a new one.

@@ -13,6 +13,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTest>
 
@@ -461,6 +462,10 @@ TEST_F(FeedbackWindowTest, RepliesFillTheReportInChinaTimeWhateverTheZone)
                              "【昵称】：李四\n【类型】：问题\n【内容】：能否加一种声音\n【邮箱/QQ】：12345@qq.com\n"
                              "【反馈时间】：2017-07-15 12:30:00\n【回复状态】：未答复，请于反馈24小时后等待管理员回复！\n\n"));
     QTest::mouseClick(control<QPushButton>("按钮4"), Qt::LeftButton);
+    EXPECT_EQ(control<QTabWidget>("选择夹1")->currentIndex(), 0);
+    // Only the program turns the pages: a click on the other tab does nothing.
+    QTabBar* tabs = control<QTabWidget>("选择夹1")->tabBar();
+    QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(1).center());
     EXPECT_EQ(control<QTabWidget>("选择夹1")->currentIndex(), 0);
 }
 
