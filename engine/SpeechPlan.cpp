@@ -1,5 +1,6 @@
 #include "SpeechPlan.h"
 
+#include "TextNormaliser.h"
 #include "Utf8.h"
 
 namespace msc {
@@ -28,43 +29,6 @@ std::string voiceName(const VoiceProfile& voice, Script script) {
   name += '+';
   name += voice.variant;
   return name;
-}
-
-bool spellRun(std::size_t digits, bool leadingZero, int numberReading) {
-  if (digits < 2) return false;
-  if (numberReading == 2) return true;
-  return numberReading == 3 && (digits > 4 || leadingZero);
-}
-
-// Puts a space between the digits of the runs that are to be read one by one.
-std::string spellDigits(std::string_view text, int numberReading) {
-  if (numberReading != 2 && numberReading != 3) return std::string(text);
-  std::string out;
-  std::size_t pos = 0;
-  while (pos < text.size()) {
-    const std::size_t start = pos;
-    char32_t c = nextCodePoint(text, pos);
-    if (classify(c) != CharClass::Digit) {
-      out.append(text.substr(start, pos - start));
-      continue;
-    }
-    std::vector<char32_t> run{c};
-    std::size_t end = pos;
-    while (end < text.size()) {
-      std::size_t next = end;
-      c = nextCodePoint(text, next);
-      if (classify(c) != CharClass::Digit) break;
-      run.push_back(c);
-      end = next;
-    }
-    const bool spell = spellRun(run.size(), run.front() == '0' || run.front() == 0xFF10, numberReading);
-    for (std::size_t i = 0; i < run.size(); ++i) {
-      if (spell && i > 0) out += ' ';
-      appendUtf8(out, run[i]);
-    }
-    pos = end;
-  }
-  return out;
 }
 
 std::vector<SpeechSegment> planPlain(const VoiceProfile& voice, std::string_view text) {
@@ -127,7 +91,25 @@ std::size_t entityLength(std::string_view text, std::size_t pos) {
   return 0;
 }
 
-std::vector<SpeechSegment> planSsml(const VoiceProfile& voice, std::string_view text, int numberReading) {
+// Text content between markup with its numbers read out; character
+// references are not text to read, so they stay as they are.
+std::string readContent(const VoiceProfile& voice, std::string_view text, NumberReading reading) {
+  std::string out;
+  std::size_t from = 0;
+  for (std::size_t at = 0; at < text.size(); ++at) {
+    if (text[at] != '&') continue;
+    if (const std::size_t length = entityLength(text, at)) {
+      out += normaliseText(text.substr(from, at - from), voice.primary, reading, true);
+      out.append(text.substr(at, length));
+      from = at + length;
+      at = from - 1;
+    }
+  }
+  out += normaliseText(text.substr(from), voice.primary, reading, true);
+  return out;
+}
+
+std::vector<SpeechSegment> planSsml(const VoiceProfile& voice, std::string_view text, NumberReading numberReading) {
   std::string out;
   bool foreignOpen = false;
   auto setForeign = [&](bool open, Script script) {
@@ -147,7 +129,7 @@ std::vector<SpeechSegment> planSsml(const VoiceProfile& voice, std::string_view 
     }
     std::size_t end = pos;
     while (end < text.size() && text[end] != '<') ++end;
-    const std::string words = spellDigits(text.substr(pos, end - pos), numberReading);
+    const std::string words = readContent(voice, text.substr(pos, end - pos), numberReading);
     std::string_view rest(words);
     std::size_t at = 0;
     while (at < rest.size()) {
@@ -176,8 +158,9 @@ std::vector<SpeechSegment> planSsml(const VoiceProfile& voice, std::string_view 
 
 std::vector<SpeechSegment> planSpeech(const VoiceProfile& voice, std::string_view utf8, bool ssml,
                                       int numberReading) {
-  if (ssml) return planSsml(voice, utf8, numberReading);
-  return planPlain(voice, spellDigits(utf8, numberReading));
+  const NumberReading reading = numberReadingFrom(numberReading);
+  if (ssml) return planSsml(voice, utf8, reading);
+  return planPlain(voice, normaliseText(utf8, voice.primary, reading));
 }
 
 }  // namespace msc

@@ -20,9 +20,9 @@ struct SpeechSegment {
 // Splits a decoded text into runs by script, so that Chinese characters and
 // Latin letters each go to a voice of their language; digits, spaces and
 // punctuation stay with the run they are in. An SSML text stays one segment,
-// its foreign runs wrapped in <voice> elements. numberReading (rdn) 2 spells
-// every digit run one digit at a time, 3 only runs longer than four digits
-// or with a leading zero.
+// its foreign runs wrapped in <voice> elements. Numbers are read out first
+// as the voice's language and numberReading (rdn) have it (TextNormaliser.h),
+// in SSML only in the text content.
 std::vector<SpeechSegment> planSpeech(const VoiceProfile& voice, std::string_view utf8, bool ssml,
                                       int numberReading);
 

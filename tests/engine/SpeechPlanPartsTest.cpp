@@ -31,17 +31,20 @@ TEST(SpeechPlan, PlainTextSplitsByScript) {
   const PlanRow rows[] = {
       {"xiaoyan", "今天天气很好", 0, {{han, "今天天气很好"}}},
       {"xiaoyan", "我喜欢apple手机", 0, {{han, "我喜欢"}, {latin, "apple"}, {han, "手机"}}},
-      // digits, spaces and punctuation stay in the run they are in
-      {"xiaoyan", "第2天 iPhone 15, 好!", 0, {{han, "第2天 "}, {latin, "iPhone 15, "}, {han, "好!"}}},
+      // numbers are read out in Chinese first, so they go with the Chinese runs
+      {"xiaoyan", "第2天 iPhone 15, 好!", 0, {{han, "第二天 "}, {latin, "iPhone "}, {han, "十五, 好!"}}},
       // what comes before the first word goes with it
       {"xiaoyan", "  (hello) 世界", 0, {{latin, "  (hello) "}, {han, "世界"}}},
-      {"xiaoyan", "Ｈｉ，Café", 0, {{latin, "Ｈｉ，Café"}}},
+      {"xiaoyan", "Ｈｉ，Café", 0, {{latin, "Hi，Café"}}},
       {"henry", "Hello 世界", 0, {{"en+m3", "Hello "}, {"cmn-latn-pinyin+m3", "世界"}}},
       {"vixm", "早晨 Tom", 0, {{"yue+f2", "早晨 "}, {"en+f2", "Tom"}}},
       {"xiaoyan", "\r\n", 0, {{han, "\r\n"}}},
-      {"xiaoyan", "电话13800138000", 2, {{han, "电话1 3 8 0 0 1 3 8 0 0 0"}}},
-      {"xiaoyan", "1234和0123和12345", 3, {{han, "1234和0 1 2 3和1 2 3 4 5"}}},
-      {"xiaoyan", "1234和5", 1, {{han, "1234和5"}}},
+      {"xiaoyan", "电话13800138000", 2, {{han, "电话一三八零零一三八零零零"}}},
+      {"xiaoyan", "1234和0123和12个", 3, {{han, "一二三四和零一二三和十二个"}}},
+      {"xiaoyan", "1234和5", 1, {{han, "一千二百三十四和五"}}},
+      // English voices keep espeak-ng's numbers, spelled where rdn asks
+      {"henry", "Call 110 at 12:30", 2, {{"en+m3", "Call 1 1 0 at 1 2:3 0"}}},
+      {"henry", "Call 110 at 12:30", 0, {{"en+m3", "Call 110 at 12:30"}}},
   };
   for (const PlanRow& row : rows) {
     SCOPED_TRACE(row.text);
@@ -62,7 +65,13 @@ TEST(SpeechPlan, SsmlStaysOneSegmentWithForeignRunsWrapped) {
       // attribute values and character references are left alone
       {"<p title='a>b'>ok &amp; 好</p>", 0,
        "<p title='a>b'><voice name=\"en-us+f3\">ok &amp; </voice>好</p>"},
-      {"<!-- note -->电话 110", 2, "<!-- note -->电话 1 1 0"},
+      {"<!-- note -->电话 110", 2, "<!-- note -->电话 一一零"},
+      // numbers are read in the text content only: references and markup stay
+      {"<speak>&#20320;&#22909;&#x4F60;12</speak>", 2, "<speak>&#20320;&#22909;&#x4F60;一二</speak>"},
+      {"<speak>&#20320;&#22909;12个</speak>", 3, "<speak>&#20320;&#22909;十二个</speak>"},
+      {"<break time=\"1000ms\"/>50%&amp;3.14", 0, "<break time=\"1000ms\"/>百分之五十&amp;三点一四"},
+      // full-width markup signs are not made into markup
+      {"＜好＞１", 0, "＜好＞一"},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.text);

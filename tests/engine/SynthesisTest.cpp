@@ -151,8 +151,9 @@ TEST_F(SynthesisTest, NumberReadingSpellsDigitsOneByOne) {
     EXPECT_GT(length("2", "1000000"), length("1", "1000000") * 1.3);
     // 1234567 is thirteen syllables as a number and still seven digits spelled.
     EXPECT_LT(length("2", "1234567"), length("1", "1234567") * 0.85);
-    // 3: only long runs and those with a leading zero are spelled.
-    EXPECT_NEAR(length("3", "1000"), length("1", "1000"), 0.05);
+    // 3: a number with a measure word stays a value (English voices: every
+    // number up to four digits); long runs and a leading zero are spelled.
+    EXPECT_NEAR(length("3", "1000个"), length("1", "1000个"), 0.05);
     EXPECT_NEAR(length("3", "1000000"), length("2", "1000000"), 0.1);
     EXPECT_NEAR(length("3", "007"), length("2", "007"), 0.1);
   }
