@@ -79,8 +79,17 @@ MSC_API int QTTSInit(const char* configs);
  *         Accepted and checked only: there is no network to compress
  *         for, and the audio handed back is always 16-bit PCM.
  *   auf   audio/L16;rate=8000 | audio/L16;rate=16000               (16000)
- *   rdn   0 numbers, 1 numbers, 2 every digit alone, 3 digits alone for
- *         runs longer than four digits or with a leading zero     (0)
+ *   rdn   how numbers are read by the Chinese voices:            (0)
+ *         0 as values; a year before 年, a leading 0 and seven or
+ *           more digits without a unit digit by digit;
+ *         1 every number as a value; 2 every digit alone;
+ *         3 digit by digit unless a unit or measure word follows.
+ *         In every mode dates and times read as a news reader says
+ *         them, and units, signs and full-width forms in Chinese.
+ *         English voices read numbers in English, spelled digit by
+ *         digit with 2, and with 3 for runs longer than four digits
+ *         or with a leading zero. In SSML only text content is read
+ *         this way; markup and character references stay.
  *   ssm, emot  accepted, any value
  *   Unknown keys are ignored; a repeated key is malformed.
  * errorCode (may be null): receives 0 or the failure's code.
