@@ -1,6 +1,7 @@
 // Speed and memory of the engine library on the longest text the program
 // sends (2048 bytes of Chinese, GBK, 16000 Hz), next to espeak-ng's own
-// command line reading the same text with the same voice.
+// command line reading the same text with the same voice; and a text of
+// numbers and units against espeak-ng reading it written out.
 //   msc_bench [runs]
 #include <fcntl.h>
 #include <iconv.h>
@@ -54,6 +55,19 @@ std::string benchText() {
   while (toGbk(utf8 + "好").size() <= 2048) utf8 += "好";
   return utf8;
 }
+
+// A text full of numbers, dates and units, and the same text written out as
+// the engine reads it: espeak-ng's command line speaks the written-out one,
+// so both sides make the same speech and the normalising is what differs.
+std::string repeatedTo2048(const std::string& sentence) {
+  std::string utf8;
+  while (toGbk(utf8 + sentence).size() <= 2048) utf8 += sentence;
+  return utf8;
+}
+const std::string kNumberSentence = "2026年12月12日12:30，气温-5℃到3℃，涨幅50%，共12345人，电话13800138000，票价¥3.14。";
+const std::string kNumberReading =
+    "二零二六年十二月十二日十二点三十分，气温负五摄氏度到三摄氏度，涨幅百分之五十，共一万二千三百四十五人，"
+    "电话一三八零零一三八零零零，票价三点一四元。";
 
 struct Run {
   double firstPiece = 0, lastPiece = 0, audioSeconds = 0;
@@ -136,6 +150,10 @@ int main(int argc, char** argv) {
     }
     return best;
   };
+  std::ofstream(std::string(path) + ".numbers") << repeatedTo2048(kNumberReading);
+  const Command numbersRun = espeakBest(
+      {"espeak-ng", "-v", "cmn-latn-pinyin+f3", "-s", "175", "-p", "50", "-f", std::string(path) + ".numbers", "--stdout"});
+  std::remove((std::string(path) + ".numbers").c_str());
   const Command stdoutRun = espeakBest({"espeak-ng", "-v", "cmn-latn-pinyin+f3", "-s", "175", "-p", "50", "-f", path, "--stdout"});
   const Command wavRun =
       espeakBest({"espeak-ng", "-v", "cmn-latn-pinyin+f3", "-s", "175", "-p", "50", "-f", path, "-w", std::string(path) + ".wav"});
@@ -145,11 +163,11 @@ int main(int argc, char** argv) {
   if (QTTSInit(config) != MSC_OK) return 1;
   std::printf("QTTSInit (loads espeak-ng)              %7.3f s\n", secondsSince(initStart));
 
-  auto report = [&](const char* name, const std::string& params, int rate) {
-    const Run cold = synthesize(params, gbk, rate);
+  auto report = [&](const char* name, const std::string& params, const std::string& text, int rate) {
+    const Run cold = synthesize(params, text, rate);
     Run best = cold;
     for (int i = 1; i < runs; ++i) {
-      const Run r = synthesize(params, gbk, rate);
+      const Run r = synthesize(params, text, rate);
       if (r.lastPiece < best.lastPiece) best = r;
     }
     std::printf("%-22s put->last %6.3f s (first run %6.3f s), first piece %6.4f s, audio %6.1f s in %d pieces, "
@@ -158,9 +176,11 @@ int main(int argc, char** argv) {
                 best.lastPiece / best.audioSeconds);
     return best;
   };
-  const Run engine = report("engine 16000 Hz", params16, 16000);
-  report("engine 8000 Hz", params8, 8000);
-  report("engine 16000 Hz bgs=5", paramsBed, 16000);
+  const Run engine = report("engine 16000 Hz", params16, gbk, 16000);
+  report("engine 8000 Hz", params8, gbk, 8000);
+  report("engine 16000 Hz bgs=5", paramsBed, gbk, 16000);
+  const std::string numbers = toGbk(repeatedTo2048(kNumberSentence));
+  const Run numbersEngine = report("engine numbers", params16, numbers, 16000);
   QTTSFini();
   rusage self{};
   getrusage(RUSAGE_SELF, &self);
@@ -170,7 +190,9 @@ int main(int argc, char** argv) {
               stdoutRun.seconds, static_cast<double>(stdoutRun.peakKiB) / 1024);
   std::printf("espeak-ng -v cmn-latn-pinyin+f3 -f TEXT -w FILE.wav          %6.3f s, peak <= %5.1f MiB\n", wavRun.seconds,
               static_cast<double>(wavRun.peakKiB) / 1024);
-  std::printf("\nengine / espeak-ng command line: %.2f (stdout), %.2f (wav)\n", engine.lastPiece / stdoutRun.seconds,
-              engine.lastPiece / wavRun.seconds);
+  std::printf("espeak-ng ... -f NUMBERS-WRITTEN-OUT --stdout >/dev/null  %6.3f s\n", numbersRun.seconds);
+  std::printf("\nengine / espeak-ng command line: %.2f (stdout), %.2f (wav), %.2f (numbers against their reading)\n",
+              engine.lastPiece / stdoutRun.seconds, engine.lastPiece / wavRun.seconds,
+              numbersEngine.lastPiece / numbersRun.seconds);
   return 0;
 }
