@@ -32,12 +32,13 @@ start_program "$run" "$E2E_WORK/app.log"
 click_at 100 471
 feedback=$(wait_for_window "朗雀软件 - 在线反馈") || fail "no feedback window"
 wait_for_request "^GET /softapi/index.php/api/V/v"
+xdotool windowfocus "$feedback" 2>/dev/null || true
 sleep 0.5
 
 # Focus starts in the nickname; Tab walks nickname, type, message, the tick box, the captcha.
 xdotool type --delay 30 "tester"
 xdotool key Tab Tab
-xdotool type --delay 30 "hello from the keyboard"
+xdotool type --delay 30 "hello 你好 keyboard"
 xdotool key Tab Tab
 xdotool type --delay 30 "ab12"
 xdotool key Return
@@ -51,7 +52,7 @@ xdotool key Return
 wait_for_no_box
 
 submit=$(grep "^POST /softapi/index.php/api/Api/submit" "$log")
-expected="body=name=tester&mail=%E6%97%A0&type=1&content=hello%20from%20the%20keyboard&verify=ab12&soft=10"
+expected="body=name=tester&mail=%E6%97%A0&type=1&content=hello%20%E4%BD%A0%E5%A5%BD%20keyboard&verify=ab12&soft=10"
 [[ "$submit" == *"$expected" ]] || fail "unexpected submit: $submit"
 # The submit carries the session the captcha before it set.
 captcha_cookie=$(grep -B100 "^POST /softapi/index.php/api/Api/submit" "$log" | grep "/api/V/v" | tail -n 1 \
