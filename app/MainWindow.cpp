@@ -4,6 +4,7 @@
 #include "app/ListSelection.h"
 #include "app/ProgramState.h"
 #include "app/StatusBar.h"
+#include "app/TextFileImport.h"
 #include "net/OutsideHosts.h"
 #include "platform/Browser.h"
 #include "platform/Dialogs.h"
@@ -19,44 +20,9 @@
 #include <QPushButton>
 #include <QTextCursor>
 
-#include <cerrno>
-#include <fcntl.h>
 #include <optional>
-#include <unistd.h>
 
 namespace {
-
-// Imported files are cut to the text limit anyway; reading a little more than that keeps a huge or
-// endless file from being read whole.
-constexpr size_t kImportReadLimit = ProgramState::TextLimit * 4;
-
-std::optional<std::string> readTextFile(const std::filesystem::path& path)
-{
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-        return std::nullopt;
-    std::string bytes(kImportReadLimit, '\0');
-    size_t used = 0;
-    while (used < bytes.size()) {
-        const ssize_t got = ::read(fd, bytes.data() + used, bytes.size() - used);
-        if (got < 0 && errno == EINTR)
-            continue;
-        if (got < 0) {
-            ::close(fd);
-            return std::nullopt;
-        }
-        if (got == 0)
-            break;
-        used += static_cast<size_t>(got);
-    }
-    ::close(fd);
-    bytes.resize(used);
-    // The text ends at the first NUL or end-of-file mark.
-    const size_t end = bytes.find_first_of(std::string("\0\x1A", 2));
-    if (end != std::string::npos)
-        bytes.resize(end);
-    return bytes;
-}
 
 ListChoice choice(const QComboBox* box)
 {
@@ -77,7 +43,13 @@ MainWindow::~MainWindow() = default;
 
 void MainWindow::SetStatusText(const std::string& text)
 {
-    statusBar_->pane(1)->setText(toQString(text));
+    QLabel* pane = statusBar_->pane(1);
+    pane->setText(toQString(text));
+    // A text longer than the pane still reads whole.
+    pane->setToolTip(pane->text());
+    // Painted now: callers write a text and then block, a web request or a check at start-up.
+    if (pane->isVisible())
+        pane->repaint();
 }
 
 void MainWindow::UpdateCharCount()
@@ -112,7 +84,7 @@ void MainWindow::ImportTextFile()
     const std::optional<std::filesystem::path> chosen = dialogs_.chooseFile(request);
     if (!chosen)
         return;
-    const std::optional<std::string> text = readTextFile(*chosen);
+    const std::optional<std::string> text = importTextFile(*chosen);
     if (!text) {
         dialogs_.showMessage(gbk("无法读取文件：") + gbk(chosen->string()));
         return;
@@ -129,7 +101,10 @@ void MainWindow::OnStatusBarPressed(int x, int /*y*/, Qt::MouseButtons /*buttons
             openFeedback_();
         return;
     }
-    browser_.openUrl(homePageAddress(OutsideHosts::current().makerSite));
+    const std::string address = homePageAddress(OutsideHosts::current().makerSite);
+    // Without a browser the user still gets the address, to copy.
+    if (!browser_.openUrl(address))
+        dialogs_.showMessage(gbk("无法打开网址，请复制到浏览器中打开：\n") + gbk(address));
 }
 
 std::string MainWindow::synthesisText() const

@@ -1,5 +1,6 @@
 #include "app/MainWindow.h"
 
+#include "app/ListWidths.h"
 #include "app/StatusBar.h"
 #include "net/OutsideHosts.h"
 
@@ -41,6 +42,7 @@ QComboBox* list(QWidget* parent, const char* name, int l, int t, int w, int h)
 {
     auto* box = place(new QComboBox(parent), name, l, t, w, h);
     box->setMaxVisibleItems(24);
+    keepItemsReadable(box);
     return box;
 }
 
@@ -55,13 +57,15 @@ void MainWindow::buildLayout()
     QFont small = font();
     small.setPixelSize(12);
     setFont(small);
-    // Narrow lists such as 文本编码 still show their whole item with a slimmer arrow.
-    setStyleSheet(QStringLiteral("QComboBox { padding: 0px 0px 0px 3px; } QComboBox::drop-down { width: 13px; }"));
+    // Narrow lists such as 文本编码 keep room for their item with a slimmer arrow and frame.
+    setStyleSheet(QStringLiteral("QComboBox { padding: 0px 0px 0px 2px; } QComboBox::drop-down { width: 11px; }"));
 
     QGroupBox* input = groupBox(this, "分组框4", "输入文本", 8, 5, 376, 419);
     textBox_ = place(new QPlainTextEdit(input), "编辑框_合成文本", 12, 21, 352, 360);
     textBox_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     textBox_->setPlainText(QStringLiteral("请在这里输入要合成的文本"));
+    // Tab moves on to the next control; a tab character says nothing in a text to be spoken.
+    textBox_->setTabChangesFocus(true);
     charLabel_ = label(input, "标签_字符", "字符数：", 10, 389, 130, 24);
     QPushButton* clear = button(input, "按钮4", "清空", 142, 389, 40, 25);
     QPushButton* paste = button(input, "按钮3", "粘贴", 184, 389, 40, 25);
@@ -100,6 +104,15 @@ void MainWindow::buildLayout()
     startButton_ = button(this, "按钮_开始合成", "开始合成", 474, 367, 98, 56);
     defaultsButton_ = button(this, "按钮_恢复默认", "默认值", 400, 391, 64, 32);
     saveButton_ = button(this, "按钮_保存语音", "保存语音", 583, 391, 64, 32);
+
+    // Reading order: down the text half, then down the option half to the action buttons.
+    const std::initializer_list<QWidget*> tabOrder{
+        textBox_, clear, paste, import, stopButton_,
+        lists_.engineType, lists_.voice, lists_.speed, lists_.volume, lists_.backgroundSound,
+        lists_.numberReading, lists_.textEncoding, lists_.textType, lists_.audioFormat, lists_.audioEncoding,
+        lists_.compressionLevel, defaultsButton_, startButton_, saveButton_};
+    for (auto it = tabOrder.begin(); it + 1 != tabOrder.end(); ++it)
+        setTabOrder(*it, *(it + 1));
 
     statusBar_ = new StatusBar(this);
     statusBar_->setObjectName(QStringLiteral("状态条1"));

@@ -9,6 +9,7 @@
 #include "platform/Browser.h"
 #include "platform/MediaCommandInterpreter.h"
 #include "platform/QtDialogs.h"
+#include "platform/QtTranslation.h"
 #include "platform/QtWavPlayer.h"
 #include "platform/SystemPaths.h"
 #include "platform/TerminationSignals.h"
@@ -21,6 +22,7 @@ int main(int argc, char** argv)
 {
     QApplication application(argc, argv);
     QApplication::setStyle(QStringLiteral("Fusion"));
+    installChineseQtTexts(application);
 
     const SystemPaths paths;
     ProgramState state;

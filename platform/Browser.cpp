@@ -3,7 +3,7 @@
 #include <QDesktopServices>
 #include <QUrl>
 
-void DesktopBrowser::openUrl(const std::string& url)
+bool DesktopBrowser::openUrl(const std::string& url)
 {
-    QDesktopServices::openUrl(QUrl(QString::fromStdString(url)));
+    return QDesktopServices::openUrl(QUrl(QString::fromStdString(url)));
 }

@@ -6,10 +6,11 @@
 class Browser {
 public:
     virtual ~Browser() = default;
-    virtual void openUrl(const std::string& url) = 0;
+    // False when the desktop has nothing to open it with.
+    virtual bool openUrl(const std::string& url) = 0;
 };
 
 class DesktopBrowser final : public Browser {
 public:
-    void openUrl(const std::string& url) override;
+    bool openUrl(const std::string& url) override;
 };

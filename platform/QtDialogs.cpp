@@ -41,6 +41,8 @@ bool QtDialogs::showBox(const MessageBoxRequest& request)
     else if (request.icon == BoxIcon::Question)
         icon = QMessageBox::Question;
     QMessageBox box(icon, captionOrDefault(request.caption), toQString(request.text), buttons, parent_);
+    // An address or a path in a message can be copied.
+    box.setTextInteractionFlags(Qt::TextSelectableByMouse);
     const int answer = box.exec();
     return answer == QMessageBox::Ok || answer == QMessageBox::Yes;
 }
@@ -50,6 +52,8 @@ std::optional<std::filesystem::path> QtDialogs::chooseFile(const FileDialogReque
     if (!request.directory.empty())
         lastDirectory_ = request.directory;
     QFileDialog dialog(parent_);
+    // Qt's own dialog speaks the program's language; a desktop's native one follows the locale.
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
     dialog.setAcceptMode(request.save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
     dialog.setFileMode(request.save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
     dialog.setNameFilter(qtFilter(request.filter));

@@ -10,9 +10,11 @@ packages=(
   # program
   qt6-base-dev qt6-multimedia-dev qt6-qpa-plugins libqt6multimedia6
   libcurl4-openssl-dev libssl-dev libarchive-dev libmpg123-dev
-  fonts-wqy-microhei
+  fonts-wqy-microhei qt6-translations-l10n
   # engine library
   libespeak-ng-dev espeak-ng-data espeak-ng libsoxr-dev
+  # the installable package: icon sizes at build time, checks of the desktop entry and the metainfo
+  librsvg2-bin desktop-file-utils appstream
   # tests and benchmarks
   libcpp-httplib-dev openssl
   xvfb xauth x11-utils xdotool imagemagick

@@ -2,6 +2,7 @@
 
 #include "app/StatusBar.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QClipboard>
 #include <QGroupBox>
@@ -9,7 +10,11 @@
 #include <QLabel>
 #include <QMimeData>
 #include <QPushButton>
+#include <QStyle>
+#include <QStyleOptionComboBox>
 #include <QTest>
+
+#include <functional>
 
 namespace {
 
@@ -257,4 +262,134 @@ TEST_F(MainWindowTest, ImportCancelledOrFailedLeavesTheText)
     app->window.ImportTextFile();
     EXPECT_EQ(box()->toPlainText(), QStringLiteral("保留"));
     EXPECT_EQ(app->dialogs.messages.size(), 2u);
+}
+
+TEST_F(MainWindowTest, StatusTextIsPaintedAtOnceAndReadsWholeInItsTooltip)
+{
+    auto* pane = app->control<StatusBar>("状态条1")->pane(1);
+    app->window.show();
+    QApplication::processEvents();
+    int paints = 0;
+    QString painted;
+    struct PaintSpy : QObject {
+        std::function<void()> seen;
+        bool eventFilter(QObject*, QEvent* event) override
+        {
+            if (event->type() == QEvent::Paint)
+                seen();
+            return false;
+        }
+    } spy;
+    spy.seen = [&] {
+        ++paints;
+        painted = pane->text();
+    };
+    pane->installEventFilter(&spy);
+
+    // Painted before SetStatusText returns, with no event loop turn: the caller may block next.
+    const std::string longText = gbk("启动会话失败，请检查appid是否可用");
+    app->window.SetStatusText(longText);
+    EXPECT_GE(paints, 1);
+    EXPECT_EQ(painted, QStringLiteral("启动会话失败，请检查appid是否可用"));
+    EXPECT_EQ(pane->toolTip(), QStringLiteral("启动会话失败，请检查appid是否可用"));
+    pane->removeEventFilter(&spy);
+}
+
+TEST_F(MainWindowTest, AnAddressThatCannotBeOpenedIsShownToCopy)
+{
+    app->browser.opens = false;
+    auto* bar = app->control<StatusBar>("状态条1");
+    app->window.show();
+    QTest::mouseClick(bar, Qt::LeftButton, {}, QPoint(bar->width() - 2, 10));
+    ASSERT_EQ(app->browser.opened.size(), 1u);
+    ASSERT_EQ(app->dialogs.messages.size(), 1u);
+    EXPECT_NE(app->dialogs.messages[0].text.find(app->browser.opened[0]), std::string::npos);
+}
+
+TEST_F(MainWindowTest, TabLeavesTheTextBoxAndRunsDownTheWindow)
+{
+    app->window.show();
+    app->window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&app->window));
+    box()->setFocus();
+    const QString before = box()->toPlainText();
+    QStringList order;
+    for (int i = 0; i < 20; ++i) {
+        order << QApplication::focusWidget()->objectName();
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    }
+    EXPECT_EQ(box()->toPlainText(), before);
+    const QStringList expected{
+        "编辑框_合成文本", "按钮4", "按钮3", "按钮1", "按钮2", "组合框_引擎类型", "组合框_发音人", "组合框_语速",
+        "组合框_音量", "组合框_背景音", "组合框_数字发音", "组合框_文本编码", "组合框_文本类型", "组合框_音频格式",
+        "组合框_音频编码", "组合框_压缩等级", "按钮_恢复默认", "按钮_开始合成", "按钮_保存语音", "编辑框_合成文本"};
+    EXPECT_EQ(order, expected);
+}
+
+TEST_F(MainWindowTest, EveryListItemReadsWholeInItsOpenList)
+{
+    app->window.show();
+    QApplication::processEvents();
+    auto checkOpenList = [](QComboBox* combo) {
+        SCOPED_TRACE(combo->objectName().toStdString());
+        combo->showPopup();
+        QApplication::processEvents();
+        QAbstractItemView* view = combo->view();
+        for (int i = 0; i < combo->count(); ++i) {
+            SCOPED_TRACE(combo->itemText(i).toStdString());
+            const QModelIndex index = view->model()->index(i, 0);
+            EXPECT_LE(view->sizeHintForIndex(index).width(), view->viewport()->width());
+        }
+        combo->hidePopup();
+        QApplication::processEvents();
+    };
+    const OptionLists& lists = app->window.optionLists();
+    // Every voice table and every compression-level table, as the user can reach them.
+    for (int engine = 0; engine < lists.engineType->count(); ++engine) {
+        lists.engineType->setCurrentIndex(engine);
+        app->program.catalogue().RebuildVoiceList();
+        checkOpenList(lists.voice);
+    }
+    for (int encoding = 0; encoding < lists.audioEncoding->count(); ++encoding) {
+        lists.audioEncoding->setCurrentIndex(encoding);
+        app->program.catalogue().RebuildCompressionLevels();
+        checkOpenList(lists.compressionLevel);
+    }
+    for (QComboBox* combo : app->window.findChildren<QComboBox*>())
+        checkOpenList(combo);
+}
+
+TEST_F(MainWindowTest, NarrowListsShowTheirItemWholeWhenClosed)
+{
+    struct Row {
+        const char* list;
+        const char* item;
+    };
+    const Row rows[] = {
+        {"组合框_文本编码", "GB2312"}, {"组合框_文本编码", "GB18030"}, {"组合框_文本编码", "UNICODE"},
+        {"组合框_音频编码", "amr-wb-fx"}, {"组合框_音频编码", "speex-wb"}, {"组合框_压缩等级", "无压缩"},
+        {"组合框_文本类型", "ssml"}, {"组合框_背景音", "11"}, {"组合框_数字发音", "完全字符串"},
+        {"组合框_音频格式", "audio/L16;rate=16000"},
+    };
+    app->window.show();
+    QApplication::processEvents();
+    for (const Row& row : rows) {
+        SCOPED_TRACE(std::string(row.list) + " " + row.item);
+        auto* combo = app->control<QComboBox>(row.list);
+        if (QString::fromUtf8(row.list) == QStringLiteral("组合框_压缩等级")) {
+            app->window.optionLists().audioEncoding->setCurrentIndex(0);
+            app->program.catalogue().RebuildCompressionLevels();
+        }
+        const int index = combo->findText(QString::fromUtf8(row.item));
+        ASSERT_GE(index, 0);
+        combo->setCurrentIndex(index);
+        QStyleOptionComboBox option;
+        option.initFrom(combo);
+        option.frame = true;
+        const QRect field =
+            combo->style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, combo);
+        EXPECT_LE(combo->fontMetrics().horizontalAdvance(combo->currentText()), field.width() - 2);
+        // Letters may be narrowed, never made smaller.
+        EXPECT_EQ(combo->font().pixelSize(), 12);
+    }
 }

@@ -52,5 +52,10 @@ public:
 class FakeBrowser final : public Browser {
 public:
     std::vector<std::string> opened;
-    void openUrl(const std::string& url) override { opened.push_back(url); }
+    bool opens = true; // false: as on a desktop without a browser
+    bool openUrl(const std::string& url) override
+    {
+        opened.push_back(url);
+        return opens;
+    }
 };
