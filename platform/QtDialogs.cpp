@@ -41,8 +41,6 @@ bool QtDialogs::showBox(const MessageBoxRequest& request)
     else if (request.icon == BoxIcon::Question)
         icon = QMessageBox::Question;
     QMessageBox box(icon, captionOrDefault(request.caption), toQString(request.text), buttons, parent_);
-    // An address or a path in a message can be copied.
-    box.setTextInteractionFlags(Qt::TextSelectableByMouse);
     const int answer = box.exec();
     return answer == QMessageBox::Ok || answer == QMessageBox::Yes;
 }
