@@ -17,6 +17,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -103,27 +104,36 @@ int main(int argc, char** argv)
     const std::string base = "http://127.0.0.1:" + std::to_string(port);
     const HttpEngine engine;
 
-    // Large body: best of five each, interleaved, so that both meet the same load.
+    // Large body: ten rounds each, interleaved, so that both meet the same load; the best and the
+    // median of each are compared (on a shared machine the median is the steadier figure).
     const long long residentBefore = residentBytes();
-    double engineBest = 1e9;
-    double curlBest = 1e9;
+    std::vector<double> engineTimes;
+    std::vector<double> curlTimes;
     bool intact = true;
-    for (int round = 0; round < 5; ++round) {
+    for (int round = 0; round < 10; ++round) {
         HttpRequest request;
         request.url = base + "/big";
         request.timeoutSeconds = 600;
         const Clock::time_point start = Clock::now();
         const std::string body = engine.send(request);
-        engineBest = std::min(engineBest, secondsSince(start));
+        engineTimes.push_back(secondsSince(start));
         intact = intact && body.size() == bodyBytes;
-        curlBest = std::min(curlBest, timeCommand("curl -s -o /dev/null " + base + "/big"));
+        curlTimes.push_back(timeCommand("curl -s -o /dev/null " + base + "/big"));
     }
+    std::sort(engineTimes.begin(), engineTimes.end());
+    std::sort(curlTimes.begin(), curlTimes.end());
+    const double engineBest = engineTimes.front();
+    const double curlBest = curlTimes.front();
+    const double engineMedian = (engineTimes[4] + engineTimes[5]) / 2;
+    const double curlMedian = (curlTimes[4] + curlTimes[5]) / 2;
     const long long peak = peakResidentBytes();
     const double mb = static_cast<double>(bodyBytes) / 1e6;
     std::printf("body %zu MB: SendHttpRequest %.3f s (%.0f MB/s), curl command line %.3f s (%.0f MB/s), "
                 "ratio %.2f%s\n",
                 megabytes, engineBest, mb / engineBest, curlBest, mb / curlBest, engineBest / curlBest,
                 intact ? "" : " [BODY INCOMPLETE]");
+    std::printf("  medians: SendHttpRequest %.3f s, curl command line %.3f s, ratio %.2f\n", engineMedian, curlMedian,
+                engineMedian / curlMedian);
     std::printf("peak resident %.1f MB = %.2f x body (before the fetches %.1f MB; growth %.2f x body)\n",
                 static_cast<double>(peak) / 1e6, static_cast<double>(peak) / static_cast<double>(bodyBytes),
                 static_cast<double>(residentBefore) / 1e6,
