@@ -51,6 +51,14 @@ void resetPeak()
 
 constexpr long long MiB = 1024 * 1024;
 
+// AddressSanitizer keeps freed memory in quarantine, so what the process holds is then no measure
+// of what the operations hold; the limits are checked without it.
+#ifdef __SANITIZE_ADDRESS__
+constexpr bool residentSizeTellsUs = false;
+#else
+constexpr bool residentSizeTellsUs = true;
+#endif
+
 // A server whose answers announce a length, send a few bytes and then hold the connection until
 // released; or send without end.
 class HostileServer {
@@ -183,7 +191,8 @@ TEST(ResponseMemory, AnnouncedLengthsCommitOnlyWhatArrives)
             for (std::thread& caller : callers)
                 caller.join();
             EXPECT_EQ(nonEmpty.load(), 0); // a body cut short is a failure
-            EXPECT_LT(highest - before, 100 * MiB) << "resident growth while " << atOnce << " answers were held";
+            if (residentSizeTellsUs)
+                EXPECT_LT(highest - before, 100 * MiB) << "resident growth while " << atOnce << " answers were held";
         }
     }
 }
@@ -210,7 +219,8 @@ TEST(ResponseMemory, BodiesBeyondTheLimitFailAsATimeOutDoes)
             request.headersOut = &headers;
             EXPECT_EQ(SendHttpRequest(request), "");
             EXPECT_EQ(headers, "untouched");
-            EXPECT_LT(peakResidentBytes() - before, static_cast<long long>(responseBodyLimit) + 64 * MiB);
+            if (residentSizeTellsUs)
+                EXPECT_LT(peakResidentBytes() - before, static_cast<long long>(responseBodyLimit) + 64 * MiB);
         }
         {
             resetPeak();
@@ -224,7 +234,8 @@ TEST(ResponseMemory, BodiesBeyondTheLimitFailAsATimeOutDoes)
             EXPECT_EQ(SendComHttpRequest(request), "");
             EXPECT_EQ(headers, "");
             EXPECT_EQ(location, "");
-            EXPECT_LT(peakResidentBytes() - before, static_cast<long long>(responseBodyLimit) + 64 * MiB);
+            if (residentSizeTellsUs)
+                EXPECT_LT(peakResidentBytes() - before, static_cast<long long>(responseBodyLimit) + 64 * MiB);
         }
     }
 }
