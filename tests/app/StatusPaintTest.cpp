@@ -1,0 +1,84 @@
+// What the X server shows while the window waits for a web voice answer. Runs under Xvfb (see
+// tests/e2e): offscreen there is no server to read back from, and the test skips.
+#include "support/AppFixture.h"
+#include "support/ScopedEnvironment.h"
+
+#include "app/StatusBar.h"
+
+#include <QApplication>
+#include <QGuiApplication>
+#include <QImage>
+#include <QLabel>
+#include <QPushButton>
+#include <QTest>
+
+#include <httplib.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <thread>
+
+namespace {
+
+// The window's pixels as the X server holds them, read by a separate program.
+QImage screenshot(WId window, const std::filesystem::path& file)
+{
+    const std::string command = "import -window " + std::to_string(window) + " png:" + file.string();
+    if (std::system(command.c_str()) != 0)
+        return {};
+    return QImage(QString::fromStdString(file.string())).convertToFormat(QImage::Format_RGB32);
+}
+
+} // namespace
+
+TEST(StatusPaintTest, TheStatusTextIsOnScreenWhileTheWebVoiceHostHoldsItsAnswer)
+{
+    if (QGuiApplication::platformName() != QStringLiteral("xcb"))
+        GTEST_SKIP() << "needs an X server";
+    TempDir scratch;
+
+    // The host takes its screenshot of the waiting window before it answers.
+    std::atomic<WId> window{0};
+    std::atomic<bool> asked{false};
+    QImage duringWait;
+    httplib::Server host;
+    host.Get("/gettts", [&](const httplib::Request&, httplib::Response& response) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        duringWait = screenshot(window, scratch.file("during.png"));
+        asked = true;
+        response.set_content("ID3\x03 held answer", "audio/mpeg");
+    });
+    const int port = host.bind_to_any_port("127.0.0.1");
+    std::thread serving([&] { host.listen_after_bind(); });
+    while (!host.is_running())
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    ScopedEnvironment hostVariable("LANGQUE_HOST_WEB_TTS", "127.0.0.1:" + std::to_string(port));
+
+    RunningProgram app(scratch.path());
+    app.window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&app.window));
+    window = app.window.winId();
+    QLabel* pane = app.control<StatusBar>("状态条1")->pane(1);
+    const QRect paneRect(pane->mapTo(&app.window, QPoint(0, 0)), pane->size());
+
+    // 多语言语音引擎 and its first language.
+    app.window.optionLists().engineType->setCurrentIndex(3);
+    app.program.catalogue().RebuildVoiceList();
+    QTest::qWait(200);
+    const QImage before = screenshot(window, scratch.file("before.png"));
+
+    app.window.startButton()->click();
+    ASSERT_TRUE(asked);
+    host.stop();
+    serving.join();
+
+    // The same text painted at leisure, for comparison.
+    app.window.SetStatusText(gbk("正在合成语音,请稍候..."));
+    QTest::qWait(200);
+    const QImage reference = screenshot(window, scratch.file("reference.png"));
+    ASSERT_FALSE(duringWait.isNull());
+    ASSERT_FALSE(reference.isNull());
+    EXPECT_NE(before.copy(paneRect), reference.copy(paneRect)) << "the pane showed the waiting text already";
+    EXPECT_EQ(duringWait.copy(paneRect), reference.copy(paneRect)) << "the waiting text was not on screen";
+    app.close();
+}
