@@ -107,8 +107,7 @@ TEST_F(SettingsFileTest, MissingFileOrEmptySavedTextGivesTheDefaults)
 TEST_F(SettingsFileTest, AnUnwritableRunDirectoryFallsBackToTheUserConfigDirectory)
 {
     TempDir xdg;
-    const QByteArray previous = qgetenv("XDG_CONFIG_HOME");
-    qputenv("XDG_CONFIG_HOME", QByteArray::fromStdString(xdg.path().string()));
+    const ScopedEnvironment configHome("XDG_CONFIG_HOME", xdg.path().string());
     {
         // Nothing can be created in /proc, not even by root.
         RunningProgram app("/proc");
@@ -122,7 +121,6 @@ TEST_F(SettingsFileTest, AnUnwritableRunDirectoryFallsBackToTheUserConfigDirecto
     }
     auto app = start();
     EXPECT_EQ(app->program.settings().ConfigFilePath(), configFile());
-    qputenv("XDG_CONFIG_HOME", previous);
 }
 
 TEST_F(SettingsFileTest, APrivateOrLinkedConfigFileStaysSoAndPlantedLinksAreNotFollowed)

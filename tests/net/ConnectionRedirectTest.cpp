@@ -9,6 +9,7 @@
 #include "net/HttpRequest.h"
 #include "support/LoopbackServer.h"
 #include "support/RawHttpServer.h"
+#include "support/ScopedEnvironment.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -20,19 +21,6 @@ using testing::ElementsAre;
 using testing::HasSubstr;
 
 namespace {
-
-// A certificate, its own authority, for one host name.
-TestCertificate certificateFor(const std::string& host)
-{
-    char pattern[] = "/tmp/langque-cert-XXXXXX";
-    const std::string dir = ::mkdtemp(pattern);
-    TestCertificate made{dir + "/cert.pem", dir + "/key.pem"};
-    const std::string command = "openssl req -x509 -newkey ec -pkeyopt ec_paramgen_curve:prime256v1 -nodes -days 2"
-                                " -subj /CN=" + host + " -addext subjectAltName=DNS:" + host + " -keyout "
-        + made.keyFile + " -out " + made.certFile + " >/dev/null 2>&1";
-    EXPECT_EQ(std::system(command.c_str()), 0);
-    return made;
-}
 
 size_t discard(char*, size_t size, size_t count, void*)
 {
@@ -56,21 +44,16 @@ TEST(ConnectionRedirect, RealLookingAddressesReachLoopbackStandIns)
     RawHttpServer plain([](const RawRequest& request) {
         return RawHttpServer::response("plain " + request.target(), "Set-Cookie: sid=1; path=/\r\n");
     });
-    const TestCertificate certificate = certificateFor(host);
-    httplib::SSLServer tls(certificate.certFile.c_str(), certificate.keyFile.c_str());
-    tls.Get("/secure", [](const httplib::Request& req, httplib::Response& res) {
+    LoopbackServer tls(LoopbackServer::Kind::Tls, {host});
+    tls.server().Get("/secure", [](const httplib::Request& req, httplib::Response& res) {
         res.set_content("tls " + req.get_header_value("Host"), "text/plain");
     });
-    const int tlsPort = tls.bind_to_any_port("127.0.0.1");
-    std::thread serving([&tls] { tls.listen_after_bind(); });
-    while (!tls.is_running())
-        std::this_thread::yield();
+    ASSERT_TRUE(tls.start());
 
-    const std::string list = host + ":80:127.0.0.1:" + std::to_string(plain.port()) + "," + host
-        + ":443:127.0.0.1:" + std::to_string(tlsPort);
-    ASSERT_EQ(::setenv("LANGQUE_CONNECT_TO", list.c_str(), 1), 0);
+    const std::string list = host + ":80:127.0.0.1:" + std::to_string(plain.port()) + "," + tls.connectTo(host);
+    const ScopedEnvironment redirects("LANGQUE_CONNECT_TO", list);
     ASSERT_EQ(connectionRedirects().size(), 2u); // read now, once
-    setTrustedAuthorityFile(certificate.certFile);
+    setTrustedAuthorityFile(testAuthorityFile());
     ProcessCookieStore::instance().clear();
 
     HttpRequest request;
@@ -106,7 +89,4 @@ TEST(ConnectionRedirect, RealLookingAddressesReachLoopbackStandIns)
 
     setTrustedAuthorityFile({});
     ProcessCookieStore::instance().clear();
-    tls.stop();
-    serving.join();
-    std::filesystem::remove_all(std::filesystem::path(certificate.certFile).parent_path());
 }

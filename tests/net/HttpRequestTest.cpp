@@ -525,7 +525,7 @@ TEST_F(HttpRequestTest, PumpingProcessesTheCallersEventsWhileWaiting)
 
 TEST_F(HttpRequestTest, HttpsIsUsedForTheSchemeAndForPort443)
 {
-    setTrustedAuthorityFile(testCertificate().certFile);
+    setTrustedAuthorityFile(testAuthorityFile());
     LoopbackServer tls(LoopbackServer::Kind::Tls);
     tls.server().Get("/hello", [](const httplib::Request& req, httplib::Response& res) {
         res.set_content("over tls " + req.get_header_value("Cookie"), "text/plain");

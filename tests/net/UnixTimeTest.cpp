@@ -1,5 +1,7 @@
 #include "net/UnixTime.h"
 
+#include "support/ScopedEnvironment.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -78,16 +80,14 @@ TEST(UnixTime, BothWaysAgreeOverTwoCenturies)
 
 TEST(UnixTime, MachineTimeZonePlaysNoPart)
 {
-    const char* previous = std::getenv("TZ");
-    const std::string saved = previous ? previous : "";
-    setenv("TZ", "America/New_York", 1);
-    tzset();
-    const DateTime summer = UnixTimeToDateTime(1500000000);
-    const std::int64_t back = DateTimeToUnixTime({2017, 7, 14, 10, 40, 0});
-    if (previous)
-        setenv("TZ", saved.c_str(), 1);
-    else
-        unsetenv("TZ");
+    DateTime summer;
+    std::int64_t back = 0;
+    {
+        const ScopedEnvironment zone("TZ", "America/New_York");
+        tzset();
+        summer = UnixTimeToDateTime(1500000000);
+        back = DateTimeToUnixTime({2017, 7, 14, 10, 40, 0});
+    }
     tzset();
     EXPECT_EQ(summer, (DateTime{2017, 7, 14, 10, 40, 0}));
     EXPECT_EQ(back, 1500000000);

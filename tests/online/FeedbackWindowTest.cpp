@@ -3,6 +3,7 @@
 #include "net/CookieStore.h"
 #include "online/OnlineState.h"
 #include "support/FakeDialogs.h"
+#include "support/ScopedEnvironment.h"
 #include "support/ServiceStandIn.h"
 #include "support/TempDir.h"
 
@@ -415,24 +416,15 @@ TEST_F(FeedbackWindowTest, TheFirstCaptchaArrivesFromItsWorkerUnlessANewerOneCam
 
 class TimeZone {
 public:
-    explicit TimeZone(const char* zone)
-    {
-        if (const char* old = std::getenv("TZ"))
-            old_ = old;
-        ::setenv("TZ", zone, 1);
-        ::tzset();
-    }
+    explicit TimeZone(const char* zone) : variable_("TZ", zone) { ::tzset(); }
     ~TimeZone()
     {
-        if (old_)
-            ::setenv("TZ", old_->c_str(), 1);
-        else
-            ::unsetenv("TZ");
+        variable_.restore();
         ::tzset();
     }
 
 private:
-    std::optional<std::string> old_;
+    ScopedEnvironment variable_;
 };
 
 TEST_F(FeedbackWindowTest, RepliesFillTheReportInChinaTimeWhateverTheZone)

@@ -6,10 +6,12 @@
 #include "platform/TextCodec.h"
 #include "support/Mp3Files.h"
 #include "support/PulseServer.h"
+#include "support/ScopedEnvironment.h"
 
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <memory>
 
 namespace {
 
@@ -18,8 +20,9 @@ protected:
     static void SetUpTestSuite()
     {
         // A server address where nothing listens: no device, and no daemon is started for us.
-        setenv("PULSE_SERVER", "unix:/nonexistent/langque/pulse", 1);
+        pulseServer_ = std::make_unique<ScopedEnvironment>("PULSE_SERVER", "unix:/nonexistent/langque/pulse");
     }
+    static void TearDownTestSuite() { pulseServer_.reset(); }
 
     void SetUp() override
     {
@@ -32,7 +35,10 @@ protected:
 
     std::filesystem::path dir_;
     std::filesystem::path mp3_;
+    static std::unique_ptr<ScopedEnvironment> pulseServer_;
 };
+
+std::unique_ptr<ScopedEnvironment> NoAudioDevice::pulseServer_;
 
 template <class F>
 double millisecondsOf(F&& f)

@@ -4,16 +4,15 @@
 #include "platform/SystemPaths.h"
 #include "speech/SpeechState.h"
 #include "support/FakeSynthesisView.h"
+#include "support/LoopbackServer.h"
 #include "support/RecordingPlayers.h"
 #include "support/ScopedEnvironment.h"
 #include "support/SmallFileSystem.h"
 #include "support/TempDir.h"
 
-#include <httplib.h>
 #include <gtest/gtest.h>
 
 #include <mutex>
-#include <thread>
 
 namespace {
 
@@ -25,26 +24,17 @@ public:
 
     TtsServer()
     {
-        server_.Get("/gettts", [this](const httplib::Request& request, httplib::Response& response) {
+        loopback_.server().Get("/gettts", [this](const httplib::Request& request, httplib::Response& response) {
             std::lock_guard lock(mutex_);
             lastTarget_ = request.target;
             lastHeaders_ = request.headers;
             response.set_content(body, contentType.c_str());
         });
-        port_ = server_.bind_to_any_port("127.0.0.1");
-        thread_ = std::thread([this] { server_.listen_after_bind(); });
-        while (!server_.is_running())
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        loopback_.start();
     }
-    ~TtsServer() { stop(); }
-    void stop()
-    {
-        server_.stop();
-        if (thread_.joinable())
-            thread_.join();
-    }
+    void stop() { loopback_.stop(); }
 
-    std::string host() const { return "127.0.0.1:" + std::to_string(port_); }
+    std::string host() const { return loopback_.host(); }
     std::string target()
     {
         std::lock_guard lock(mutex_);
@@ -58,12 +48,10 @@ public:
     }
 
 private:
-    httplib::Server server_;
-    int port_ = 0;
-    std::thread thread_;
     std::mutex mutex_;
     std::string lastTarget_;
     httplib::Headers lastHeaders_;
+    LoopbackServer loopback_; // last: stopped before the fields its handler uses go
 };
 
 } // namespace

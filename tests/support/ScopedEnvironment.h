@@ -11,20 +11,22 @@ public:
     {
         if (const char* old = std::getenv(name_.c_str()))
             previous_ = old;
+        set(value);
+    }
+    ~ScopedEnvironment() { restore(); }
+    ScopedEnvironment(const ScopedEnvironment&) = delete;
+    ScopedEnvironment& operator=(const ScopedEnvironment&) = delete;
+
+    // A new value within the scope; the destructor still restores the one from before.
+    void set(const std::optional<std::string>& value)
+    {
         if (value)
             ::setenv(name_.c_str(), value->c_str(), 1);
         else
             ::unsetenv(name_.c_str());
     }
-    ~ScopedEnvironment()
-    {
-        if (previous_)
-            ::setenv(name_.c_str(), previous_->c_str(), 1);
-        else
-            ::unsetenv(name_.c_str());
-    }
-    ScopedEnvironment(const ScopedEnvironment&) = delete;
-    ScopedEnvironment& operator=(const ScopedEnvironment&) = delete;
+    // The value from before, now (for a caller that must act on it before the scope ends).
+    void restore() { set(previous_); }
 
 private:
     std::string name_;

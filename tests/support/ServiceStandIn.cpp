@@ -5,12 +5,13 @@
 
 ServiceStandIn::ServiceStandIn()
 {
-    server_.Get(typesPath, [this](const httplib::Request& request, httplib::Response& response) {
+    httplib::Server& server = loopback_.server();
+    server.Get(typesPath, [this](const httplib::Request& request, httplib::Response& response) {
         record(request, true);
         std::lock_guard lock(mutex_);
         response.set_content(answers_.types, "text/html; charset=utf-8");
     });
-    server_.Get(captchaPath, [this](const httplib::Request& request, httplib::Response& response) {
+    server.Get(captchaPath, [this](const httplib::Request& request, httplib::Response& response) {
         record(request, true);
         // The answer is the one set when the request arrived, however long it takes.
         Answers answers;
@@ -28,12 +29,12 @@ ServiceStandIn::ServiceStandIn()
         response.set_header("Set-Cookie", cookie + "; path=/");
         response.set_content(answers.captcha, answers.captchaType.c_str());
     });
-    server_.Post(submitPath, [this](const httplib::Request& request, httplib::Response& response) {
+    server.Post(submitPath, [this](const httplib::Request& request, httplib::Response& response) {
         record(request, true);
         std::lock_guard lock(mutex_);
         response.set_content(answers_.submit, "text/html; charset=utf-8");
     });
-    server_.Post(recordsPath, [this](const httplib::Request& request, httplib::Response& response) {
+    server.Post(recordsPath, [this](const httplib::Request& request, httplib::Response& response) {
         record(request, true);
         std::lock_guard lock(mutex_);
         response.set_content(answers_.records, "application/json; charset=utf-8");
@@ -42,23 +43,15 @@ ServiceStandIn::ServiceStandIn()
         record(request, false);
         response.status = 404;
     };
-    server_.Get(".*", unknown);
-    server_.Post(".*", unknown);
-    server_.Put(".*", unknown);
-    server_.Delete(".*", unknown);
+    server.Get(".*", unknown);
+    server.Post(".*", unknown);
+    server.Put(".*", unknown);
+    server.Delete(".*", unknown);
 
-    port_ = server_.bind_to_any_port("127.0.0.1");
-    thread_ = std::thread([this] { server_.listen_after_bind(); });
-    while (!server_.is_running())
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    loopback_.start();
 }
 
-ServiceStandIn::~ServiceStandIn()
-{
-    server_.stop();
-    if (thread_.joinable())
-        thread_.join();
-}
+ServiceStandIn::~ServiceStandIn() = default;
 
 ServiceStandIn::Received ServiceStandIn::record(const httplib::Request& request, bool expected)
 {

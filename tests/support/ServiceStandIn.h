@@ -1,10 +1,9 @@
 #pragma once
 
-#include <httplib.h>
+#include "support/LoopbackServer.h"
 
 #include <mutex>
 #include <string>
-#include <thread>
 #include <vector>
 
 // The maker's feedback service on 127.0.0.1: answers its four paths as the test says and records
@@ -34,8 +33,8 @@ public:
     ServiceStandIn& operator=(const ServiceStandIn&) = delete;
 
     // "127.0.0.1:PORT", what LANGQUE_HOST_SERVICE names.
-    std::string host() const { return "127.0.0.1:" + std::to_string(port_); }
-    int port() const { return port_; }
+    std::string host() const { return loopback_.host(); }
+    int port() const { return loopback_.port(); }
 
     void setAnswers(const Answers& answers);
     std::vector<Received> received();
@@ -54,15 +53,13 @@ public:
 private:
     Received record(const httplib::Request& request, bool expected);
 
-    httplib::Server server_;
-    std::thread thread_;
-    int port_ = 0;
     std::mutex mutex_;
     Answers answers_;
     std::vector<Received> received_;
     std::vector<Received> unexpected_;
     int sessions_ = 0;
     std::string lastCookie_;
+    LoopbackServer loopback_; // last: stopped before the fields its handlers use go
 };
 
 // A small uncompressed 24-bit BMP of the given size, every pixel the same colour.

@@ -1,45 +1,10 @@
 #include "CloudDriveStandIn.h"
 
+#include "support/LoopbackServer.h"
+
 #include <cstdlib>
-#include <thread>
 
 namespace {
-
-// Host names the stand-in's certificate is good for.
-constexpr const char* kTlsHosts = "DNS:www.lanzous.com,DNS:drive.wps.cn,DNS:pan.baidu.com,DNS:localhost";
-
-struct Certificate {
-    std::string authority, cert, key;
-};
-
-Certificate makeCertificate()
-{
-    char pattern[] = "/tmp/langque-drives-XXXXXX";
-    const std::string dir = ::mkdtemp(pattern);
-    Certificate made{dir + "/ca.pem", dir + "/cert.pem", dir + "/key.pem"};
-    const std::string command =
-        "cd " + dir +
-        " && openssl req -x509 -newkey ec -pkeyopt ec_paramgen_curve:prime256v1 -nodes -days 2 -subj /CN=test-ca"
-        " -keyout ca.key -out ca.pem >/dev/null 2>&1"
-        " && openssl req -newkey ec -pkeyopt ec_paramgen_curve:prime256v1 -nodes -subj /CN=drives"
-        " -keyout key.pem -out req.pem >/dev/null 2>&1"
-        " && printf 'subjectAltName=" + std::string(kTlsHosts) + "\\n' > ext.cnf"
-        " && openssl x509 -req -in req.pem -CA ca.pem -CAkey ca.key -CAcreateserial -days 2 -extfile ext.cnf"
-        " -out cert.pem >/dev/null 2>&1";
-    if (std::system(command.c_str()) != 0)
-        std::abort();
-    return made;
-}
-
-template <typename Server>
-int startServer(Server& server)
-{
-    const int port = server.bind_to_any_port("127.0.0.1");
-    std::thread([&server] { server.listen_after_bind(); }).detach();
-    while (!server.is_running())
-        std::this_thread::yield();
-    return port;
-}
 
 std::string hostOf(const httplib::Request& request)
 {
@@ -52,28 +17,27 @@ std::string hostOf(const httplib::Request& request)
 
 CloudDriveStandIn& CloudDriveStandIn::instance()
 {
-    static CloudDriveStandIn* standIn = new CloudDriveStandIn; // lives as long as its detached servers
+    static CloudDriveStandIn* standIn = new CloudDriveStandIn; // outlives its servers, which stop at exit
     return *standIn;
 }
 
 CloudDriveStandIn::CloudDriveStandIn()
 {
-    static const Certificate certificate = makeCertificate();
-    static httplib::Server plain;
-    static httplib::SSLServer tls(certificate.cert.c_str(), certificate.key.c_str());
+    static LoopbackServer plain;
+    static LoopbackServer tls(LoopbackServer::Kind::Tls, {"www.lanzous.com", "drive.wps.cn", "pan.baidu.com"});
     const auto handler = [this](const httplib::Request& request, httplib::Response& response) {
         handle(request, response);
     };
-    for (httplib::Server* server : {&plain, static_cast<httplib::Server*>(&tls)}) {
-        server->Get(".*", handler);
-        server->Post(".*", handler);
+    for (LoopbackServer* server : {&plain, &tls}) {
+        server->server().Get(".*", handler);
+        server->server().Post(".*", handler);
+        server->start();
     }
-    const int plainPort = startServer(plain);
-    const int tlsPort = startServer(tls);
     const std::string redirect =
-        ":80:127.0.0.1:" + std::to_string(plainPort) + ",:443:127.0.0.1:" + std::to_string(tlsPort);
+        ":80:127.0.0.1:" + std::to_string(plain.port()) + ",:443:127.0.0.1:" + std::to_string(tls.port());
+    // For the whole process: both are read once, at the first request.
     ::setenv("LANGQUE_CONNECT_TO", redirect.c_str(), 1);
-    ::setenv("SSL_CERT_FILE", certificate.authority.c_str(), 1);
+    ::setenv("SSL_CERT_FILE", testAuthorityFile().c_str(), 1);
 }
 
 void CloudDriveStandIn::on(const std::string& method, const std::string& host, const std::string& path,

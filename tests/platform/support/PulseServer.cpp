@@ -72,10 +72,9 @@ PulseServer::PulseServer()
     const std::string socket = (dir_ / "native").string();
     const std::string server = "unix:" + socket;
     // The daemon keeps its state files in the private directory, not in the user's home.
-    setenv("HOME", dir_.c_str(), 1);
-    setenv("XDG_RUNTIME_DIR", dir_.c_str(), 1);
-    setenv("XDG_CONFIG_HOME", dir_.c_str(), 1);
-    unsetenv("PULSE_SERVER");
+    for (const char* name : {"HOME", "XDG_RUNTIME_DIR", "XDG_CONFIG_HOME"})
+        environment_.emplace_back(name, dir_.string());
+    ScopedEnvironment& pulseServer = environment_.emplace_back("PULSE_SERVER", std::nullopt);
     // One sink rate for the whole run: a sink that switches rates for a new stream would
     // interrupt the recording of its monitor.
     std::filesystem::create_directories(dir_ / "pulse");
@@ -86,7 +85,7 @@ PulseServer::PulseServer()
                      "--load=module-native-protocol-unix auth-anonymous=1 socket=" + socket});
     if (daemon_ < 0)
         return;
-    setenv("PULSE_SERVER", server.c_str(), 1);
+    pulseServer.set(server);
     for (int attempt = 0; attempt < 100 && !ready_; ++attempt) {
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
         ready_ = std::filesystem::exists(socket) && runToEnd({"pactl", "info"}) == 0;

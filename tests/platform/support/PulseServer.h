@@ -1,14 +1,18 @@
 #pragma once
 
+#include "support/ScopedEnvironment.h"
+
 #include <chrono>
 #include <filesystem>
+#include <list>
 #include <string>
 #include <sys/types.h>
 #include <vector>
 
 // A private PulseAudio daemon with one null sink, reached through its own socket, so that a
 // test hears what it plays without a sound card and without meeting another test's server.
-// The constructor points PULSE_SERVER of this process at it; build it before any audio use.
+// The constructor points PULSE_SERVER of this process at it (until the destructor); build it
+// before any audio use.
 class PulseServer {
 public:
     PulseServer();
@@ -30,6 +34,7 @@ private:
     pid_t recorder_ = -1;
     pid_t pacer_ = -1;
     bool ready_ = false;
+    std::list<ScopedEnvironment> environment_; // last: put back after the daemon has gone
 };
 
 // Signal analysis of a recording in 10 ms blocks.

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "support/ScopedEnvironment.h"
 #include "support/TempDir.h"
 
 #include <cstdlib>
@@ -11,17 +12,13 @@
 // the calls it recorded.
 class FakeEngine {
 public:
-    explicit FakeEngine(const TempDir& dir) : log_(dir.file("engine.log"))
+    explicit FakeEngine(const TempDir& dir)
+        : log_(dir.file("engine.log")), logVariable_("LANGQUE_FAKE_MSC_LOG", log_.string()),
+          modeVariable_("LANGQUE_FAKE_MSC_MODE", "ok")
     {
-        setenv("LANGQUE_FAKE_MSC_LOG", log_.c_str(), 1);
-        setMode("ok");
-    }
-    ~FakeEngine()
-    {
-        unsetenv("LANGQUE_FAKE_MSC_LOG");
-        unsetenv("LANGQUE_FAKE_MSC_MODE");
     }
 
+    // While a FakeEngine lives; its destructor puts the earlier mode back.
     static void setMode(const std::string& mode) { setenv("LANGQUE_FAKE_MSC_MODE", mode.c_str(), 1); }
 
     // One entry per call, in order ("init ...", "begin ...", "textput ...", "audioget ...",
@@ -74,4 +71,6 @@ public:
 
 private:
     std::filesystem::path log_;
+    ScopedEnvironment logVariable_;
+    ScopedEnvironment modeVariable_;
 };
