@@ -1,10 +1,11 @@
 #include "CloudDriveStandIn.h"
 
-#include "support/LoopbackServer.h"
-
 #include <cstdlib>
 
 namespace {
+
+// Host names the stand-in's certificate is good for, beside 127.0.0.1 and localhost.
+const std::vector<std::string> kTlsHosts = {"www.lanzous.com", "drive.wps.cn", "pan.baidu.com"};
 
 std::string hostOf(const httplib::Request& request)
 {
@@ -22,20 +23,17 @@ CloudDriveStandIn& CloudDriveStandIn::instance()
 }
 
 CloudDriveStandIn::CloudDriveStandIn()
+    : plain_(LoopbackServer::Kind::Plain), tls_(LoopbackServer::Kind::Tls, kTlsHosts)
 {
-    static LoopbackServer plain;
-    static LoopbackServer tls(LoopbackServer::Kind::Tls, {"www.lanzous.com", "drive.wps.cn", "pan.baidu.com"});
     const auto handler = [this](const httplib::Request& request, httplib::Response& response) {
         handle(request, response);
     };
-    for (LoopbackServer* server : {&plain, &tls}) {
+    for (LoopbackServer* server : {&plain_, &tls_}) {
         server->server().Get(".*", handler);
         server->server().Post(".*", handler);
         server->start();
     }
-    const std::string redirect =
-        ":80:127.0.0.1:" + std::to_string(plain.port()) + ",:443:127.0.0.1:" + std::to_string(tls.port());
-    // For the whole process: both are read once, at the first request.
+    const std::string redirect = plain_.connectTo("", 80) + "," + tls_.connectTo("", 443);
     ::setenv("LANGQUE_CONNECT_TO", redirect.c_str(), 1);
     ::setenv("SSL_CERT_FILE", testAuthorityFile().c_str(), 1);
 }

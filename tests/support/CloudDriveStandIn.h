@@ -1,6 +1,6 @@
 #pragma once
 
-#include <httplib.h>
+#include "LoopbackServer.h"
 
 #include <functional>
 #include <mutex>
@@ -45,6 +45,8 @@ private:
         std::string method, host, path;
         Responder responder;
     };
+    LoopbackServer plain_;
+    LoopbackServer tls_;
     std::mutex mutex_;
     std::vector<Route> routes_;
     std::vector<Seen> seen_;
