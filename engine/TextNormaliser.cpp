@@ -120,6 +120,8 @@ std::optional<Unit> currencyAt(TextView text, std::size_t pos) {
 // A unit written at pos (spaces before it allowed); end receives where it stops.
 std::optional<Unit> unitAt(TextView text, std::size_t pos, std::size_t& end) {
   while (pos < text.size() && isSpace(text[pos])) ++pos;
+  // Every unit starts with a letter or a sign beyond ASCII.
+  if (pos >= text.size() || (text[pos] < 0x80 && !isLetter(text[pos]))) return std::nullopt;
   for (const Unit& unit : kSignUnits) {
     if (text.substr(pos).starts_with(unit.written)) {
       end = pos + unit.written.size();
