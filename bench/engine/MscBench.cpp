@@ -64,7 +64,7 @@ std::string repeatedTo2048(const std::string& sentence) {
   while (toGbk(utf8 + sentence).size() <= 2048) utf8 += sentence;
   return utf8;
 }
-const std::string kNumberSentence = "2026年12月12日12:30，气温-5℃到3℃，涨幅50%，共12345人，电话13800138000，票价¥3.14。";
+const std::string kNumberSentence = "2026年12月12日12:30，气温-5℃到3℃，涨幅50%，共12345人，电话13800138000，票价￥3.14。";
 const std::string kNumberReading =
     "二零二六年十二月十二日十二点三十分，气温负五摄氏度到三摄氏度，涨幅百分之五十，共一万二千三百四十五人，"
     "电话一三八零零一三八零零零，票价三点一四元。";
