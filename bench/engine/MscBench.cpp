@@ -59,10 +59,12 @@ std::string benchText() {
 // A text full of numbers, dates and units, and the same text written out as
 // the engine reads it: espeak-ng's command line speaks the written-out one,
 // so both sides make the same speech and the normalising is what differs.
-std::string repeatedTo2048(const std::string& sentence) {
-  std::string utf8;
-  while (toGbk(utf8 + sentence).size() <= 2048) utf8 += sentence;
-  return utf8;
+// As many copies of the sentence as fit in 2048 GBK bytes.
+int copiesIn2048(const std::string& sentence) { return static_cast<int>(2048 / toGbk(sentence).size()); }
+std::string repeated(const std::string& sentence, int copies) {
+  std::string out;
+  for (int i = 0; i < copies; ++i) out += sentence;
+  return out;
 }
 const std::string kNumberSentence = "2026年12月12日12:30，气温-5℃到3℃，涨幅50%，共12345人，电话13800138000，票价￥3.14。";
 const std::string kNumberReading =
@@ -150,7 +152,8 @@ int main(int argc, char** argv) {
     }
     return best;
   };
-  std::ofstream(std::string(path) + ".numbers") << repeatedTo2048(kNumberReading);
+  const int numberCopies = copiesIn2048(kNumberSentence);
+  std::ofstream(std::string(path) + ".numbers") << repeated(kNumberReading, numberCopies);
   const Command numbersRun = espeakBest(
       {"espeak-ng", "-v", "cmn-latn-pinyin+f3", "-s", "175", "-p", "50", "-f", std::string(path) + ".numbers", "--stdout"});
   std::remove((std::string(path) + ".numbers").c_str());
@@ -179,7 +182,7 @@ int main(int argc, char** argv) {
   const Run engine = report("engine 16000 Hz", params16, gbk, 16000);
   report("engine 8000 Hz", params8, gbk, 8000);
   report("engine 16000 Hz bgs=5", paramsBed, gbk, 16000);
-  const std::string numbers = toGbk(repeatedTo2048(kNumberSentence));
+  const std::string numbers = toGbk(repeated(kNumberSentence, numberCopies));
   const Run numbersEngine = report("engine numbers", params16, numbers, 16000);
   QTTSFini();
   rusage self{};
