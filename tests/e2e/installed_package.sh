@@ -29,6 +29,13 @@ done
 [ -f "$root/usr/share/icons/hicolor/scalable/apps/$icon.svg" ] || fail "no scalable icon"
 readelf -d "$root/usr/bin/langque" | grep -q 'RUNPATH.*\$ORIGIN/../lib/langque' || fail "no run path to the engine"
 
+# AddressSanitizer's dlopen interceptor makes the sanitizer runtime the caller, whose run path is not
+# the program's: a sanitized build cannot show the installed program finding its engine.
+if readelf -d "$root/usr/bin/langque" | grep -q 'NEEDED.*libasan'; then
+  echo "installed package: built and valid; not started (sanitizer build)"
+  exit 0
+fi
+
 start_desktop
 keep_sink_in_step
 start_program "$root/usr/bin" "$E2E_WORK/app.log"
