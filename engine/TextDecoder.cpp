@@ -19,7 +19,7 @@ const char* iconvName(TextEncoding encoding) {
     case TextEncoding::Big5: return "BIG5";
     case TextEncoding::Utf16Le: return "UTF-16LE";
     case TextEncoding::Gb18030:
-    case TextEncoding::Auto: return "GB18030";
+    case TextEncoding::Auto: return "GB18030";  // AUTO has its own path, see decodeAuto
     case TextEncoding::Utf8: break;
   }
   return "UTF-8";
@@ -41,11 +41,47 @@ bool convert(std::string_view bytes, const char* from, std::string& out) {
   return true;
 }
 
+// Characters a Chinese text of the program is made of: ASCII, CJK ideographs
+// and punctuation, full-width forms, and the GBK symbols around them.
+bool likelyInChineseText(char32_t c) {
+  if (c < 0x80) return c >= 0x20 || c == '\t' || c == '\r' || c == '\n';
+  return c == 0xB7 || c == 0xD7 || c == 0xF7 || (c >= 0x2010 && c <= 0x206F) || (c >= 0x2100 && c <= 0x218F) ||
+         (c >= 0x2460 && c <= 0x24FF) || (c >= 0x3000 && c <= 0x303F) || (c >= 0x4E00 && c <= 0x9FFF) ||
+         (c >= 0xFF00 && c <= 0xFFEF);
+}
+
+std::size_t unlikelyCharacters(std::string_view utf8) {
+  std::size_t count = 0;
+  for (std::size_t pos = 0; pos < utf8.size();)
+    if (!likelyInChineseText(nextCodePoint(utf8, pos))) ++count;
+  return count;
+}
+
+// AUTO: the program sends GBK, and GBK text is often valid UTF-8 as well
+// (C8 AB, 全, reads as UTF-8 "\u022B"). UTF-8 wins only with its byte order
+// mark, when the bytes are not GB18030, or when it reads as fewer odd
+// characters than GB18030 does (UTF-8 Chinese read as GB18030 turns into
+// kana, private-use and rare characters).
+bool decodeAuto(std::string_view bytes, std::string& out) {
+  std::string gb18030;
+  const bool isGb18030 = convert(bytes, "GB18030", gb18030);
+  if (isValidUtf8(bytes) && (!isGb18030 || bytes.starts_with("\xEF\xBB\xBF") ||
+                             unlikelyCharacters(bytes) < unlikelyCharacters(gb18030))) {
+    out.assign(bytes);
+    return true;
+  }
+  if (!isGb18030) return false;
+  out = std::move(gb18030);
+  return true;
+}
+
 }  // namespace
 
 int decodeText(std::string_view bytes, TextEncoding encoding, std::string& utf8) {
   std::string decoded;
-  if (encoding == TextEncoding::Utf8 || (encoding == TextEncoding::Auto && isValidUtf8(bytes))) {
+  if (encoding == TextEncoding::Auto) {
+    if (!decodeAuto(bytes, decoded)) return MSC_ERROR_TEXT_ENCODING;
+  } else if (encoding == TextEncoding::Utf8) {
     if (!isValidUtf8(bytes)) return MSC_ERROR_TEXT_ENCODING;
     decoded.assign(bytes);
   } else {

@@ -9,7 +9,8 @@ namespace msc {
 
 // Decodes the text bytes to UTF-8 into utf8; returns an MscError code.
 // NUL characters become spaces (the speech back end stops at a NUL) and a
-// leading byte order mark is dropped.
+// leading byte order mark is dropped. AUTO takes GB18030 unless the bytes read
+// better as UTF-8.
 int decodeText(std::string_view bytes, TextEncoding encoding, std::string& utf8);
 
 }  // namespace msc
