@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "SpeechPlan.h"
+#include "SsmlFilter.h"
 #include "TextDecoder.h"
 #include "msc.h"
 
@@ -110,6 +111,7 @@ int Engine::putText(const char* sessionId, const char* text, unsigned textLength
   std::string utf8;
   error = decodeText(std::string_view(text, textLength), session->params.encoding, utf8);
   if (error != MSC_OK) return error;
+  if (session->params.ssml) utf8 = sanitizeSsml(utf8);
   const SessionParams& params = session->params;
   auto queue = std::make_shared<AudioQueue>();
   SynthesisJob job{planSpeech(*params.voice, utf8, params.ssml, params.numberReading), prosodyFor(params),

@@ -1,5 +1,6 @@
 #include "SpeechPlan.h"
 
+#include "Speakable.h"
 #include "TextNormaliser.h"
 #include "Utf8.h"
 
@@ -129,7 +130,7 @@ std::vector<SpeechSegment> planSsml(const VoiceProfile& voice, std::string_view 
     }
     std::size_t end = pos;
     while (end < text.size() && text[end] != '<') ++end;
-    const std::string words = readContent(voice, text.substr(pos, end - pos), numberReading);
+    const std::string words = speakableText(readContent(voice, text.substr(pos, end - pos), numberReading));
     std::string_view rest(words);
     std::size_t at = 0;
     while (at < rest.size()) {
@@ -160,7 +161,7 @@ std::vector<SpeechSegment> planSpeech(const VoiceProfile& voice, std::string_vie
                                       int numberReading) {
   const NumberReading reading = numberReadingFrom(numberReading);
   if (ssml) return planSsml(voice, utf8, reading);
-  return planPlain(voice, normaliseText(utf8, voice.primary, reading));
+  return planPlain(voice, speakableText(normaliseText(utf8, voice.primary, reading)));
 }
 
 }  // namespace msc

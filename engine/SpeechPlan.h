@@ -22,7 +22,8 @@ struct SpeechSegment {
 // punctuation stay with the run they are in. An SSML text stays one segment,
 // its foreign runs wrapped in <voice> elements. Numbers are read out first
 // as the voice's language and numberReading (rdn) have it (TextNormaliser.h),
-// in SSML only in the text content.
+// in SSML only in the text content. Characters espeak-ng may not be given
+// then become spaces (Speakable.h); an SSML text is expected sanitised already.
 std::vector<SpeechSegment> planSpeech(const VoiceProfile& voice, std::string_view utf8, bool ssml,
                                       int numberReading);
 
