@@ -10,9 +10,14 @@ namespace {
 constexpr std::size_t kScratchSamples = 4096;
 }
 
-AudioPipeline::AudioPipeline(int inputRate, int outputRate, int background, AudioQueue& queue)
-    : queue_(queue), pieceSamples_(static_cast<std::size_t>(outputRate / 2)), scratch_(kScratchSamples) {
-  const soxr_io_spec_t io = soxr_io_spec(SOXR_INT16_I, SOXR_INT16_I);
+AudioPipeline::AudioPipeline(int inputRate, int outputRate, double gain, int background, AudioQueue& queue)
+    : queue_(queue),
+      gain_(static_cast<float>(gain)),
+      limiter_(outputRate),
+      pieceSamples_(static_cast<std::size_t>(outputRate / 2)),
+      scratch_(kScratchSamples) {
+  // Floats from here on, so that gain and bed never wrap or cut.
+  const soxr_io_spec_t io = soxr_io_spec(SOXR_INT16_I, SOXR_FLOAT32_I);
   const soxr_quality_spec_t quality = soxr_quality_spec(SOXR_HQ, 0);
   // One thread: the worker already owns the only core it should use.
   const soxr_runtime_spec_t runtime = soxr_runtime_spec(1);
@@ -31,7 +36,7 @@ void AudioPipeline::feed(const std::int16_t* samples, std::size_t count) {
   while (count > 0) {
     std::size_t used = 0, made = 0;
     soxr_process(resampler_, samples, count, &used, scratch_.data(), scratch_.size(), &made);
-    pending_.insert(pending_.end(), scratch_.begin(), scratch_.begin() + static_cast<std::ptrdiff_t>(made));
+    append(made);
     samples += used;
     count -= used;
     if (used == 0 && made == 0) break;
@@ -43,7 +48,7 @@ void AudioPipeline::finish() {
   std::size_t made = 0;
   do {
     soxr_process(resampler_, nullptr, 0, nullptr, scratch_.data(), scratch_.size(), &made);
-    pending_.insert(pending_.end(), scratch_.begin(), scratch_.begin() + static_cast<std::ptrdiff_t>(made));
+    append(made);
   } while (made > 0);
   // Keep the tail with the last full piece so the bed can fade out over it.
   while (pending_.size() > 2 * pieceSamples_) pushPiece(pieceSamples_, false);
@@ -54,15 +59,23 @@ void AudioPipeline::finish() {
     queue_.finish();
 }
 
+void AudioPipeline::append(std::size_t made) {
+  // soxr's float scale is 16-bit full scale = 1.
+  const float scale = gain_ * 32768.0f;
+  for (std::size_t i = 0; i < made; ++i) pending_.push_back(scratch_[i] * scale);
+}
+
 void AudioPipeline::pushFullPieces() {
   // One piece is held back until the end, so that the last one is never tiny.
   while (pending_.size() >= 2 * pieceSamples_) pushPiece(pieceSamples_, false);
 }
 
 void AudioPipeline::pushPiece(std::size_t count, bool last) {
-  AudioQueue::Samples piece(pending_.begin(), pending_.begin() + static_cast<std::ptrdiff_t>(count));
+  const std::span<float> samples(pending_.data(), count);
+  if (bed_) bed_->mixInto(samples, last);
+  AudioQueue::Samples piece(count);
+  limiter_.apply(samples, piece);
   pending_.erase(pending_.begin(), pending_.begin() + static_cast<std::ptrdiff_t>(count));
-  if (bed_) bed_->mixInto(std::span(piece), last);
   queue_.push(std::move(piece), last);
 }
 

@@ -85,7 +85,7 @@ double BackgroundBed::nextSample() {
   return value * swell;
 }
 
-void BackgroundBed::mixInto(std::span<std::int16_t> samples, bool last) {
+void BackgroundBed::mixInto(std::span<float> samples, bool last) {
   const std::size_t fadeOutLength =
       last ? std::min(samples.size(), static_cast<std::size_t>(1 / fadeStep_)) : 0;
   const std::size_t fadeOutStart = samples.size() - fadeOutLength;
@@ -93,8 +93,7 @@ void BackgroundBed::mixInto(std::span<std::int16_t> samples, bool last) {
     fadeIn_ = std::min(1.0, fadeIn_ + fadeStep_);
     double gain = fadeIn_;
     if (i >= fadeOutStart) gain *= static_cast<double>(samples.size() - i) / static_cast<double>(fadeOutLength);
-    const double mixed = samples[i] + gain * nextSample();
-    samples[i] = static_cast<std::int16_t>(std::clamp(std::lround(mixed), -32768L, 32767L));
+    samples[i] += static_cast<float>(gain * nextSample());
   }
 }
 

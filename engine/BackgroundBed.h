@@ -15,7 +15,7 @@ class BackgroundBed {
   BackgroundBed(int number, int sampleRate);
 
   // Adds the next samples of the bed; with last set it fades out by the end.
-  void mixInto(std::span<std::int16_t> samples, bool last);
+  void mixInto(std::span<float> samples, bool last);
 
  private:
   struct Oscillator {

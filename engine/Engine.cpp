@@ -17,15 +17,26 @@ namespace {
 constexpr std::array<int, 5> kSpeedPercent{55, 75, 100, 130, 170};
 constexpr std::array<int, 5> kVolumePercent{30, 60, 100, 125, 150};
 
+// espeak-ng cuts its own peaks flat above a volume of about 100 (less for some
+// variants, and SSML may raise it to 230%): it speaks at this volume, and the
+// voice's level and the session's volume are a gain behind it, with a limiter.
+constexpr int kEspeakVolume = 40;
+// Speech peaks some 14 dB above its average: at "medium" the voices sit low
+// enough that "x-loud" is seldom limited and the steps stay apart.
+constexpr double kHeadroom = 0.8;
+
 // The longest a poll waits for audio that is being made.
 constexpr std::chrono::milliseconds kPollWait{20};
 
 espeak::Prosody prosodyFor(const SessionParams& params) {
   const VoiceProfile& voice = *params.voice;
   const auto speed = static_cast<std::size_t>(params.speed);
+  return {std::clamp(voice.rate * kSpeedPercent.at(speed) / 100, 80, 450), kEspeakVolume, voice.pitch, voice.range};
+}
+
+double gainFor(const SessionParams& params) {
   const auto volume = static_cast<std::size_t>(params.volume);
-  return {std::clamp(voice.rate * kSpeedPercent.at(speed) / 100, 80, 450),
-          std::clamp(voice.volume * kVolumePercent.at(volume) / 100, 0, 200), voice.pitch, voice.range};
+  return kHeadroom * params.voice->volume * kVolumePercent.at(volume) / 100.0 / kEspeakVolume;
 }
 
 }  // namespace
@@ -115,7 +126,7 @@ int Engine::putText(const char* sessionId, const char* text, unsigned textLength
   const SessionParams& params = session->params;
   auto queue = std::make_shared<AudioQueue>();
   SynthesisJob job{planSpeech(*params.voice, utf8, params.ssml, params.numberReading), prosodyFor(params),
-                   params.sampleRate, params.background, queue};
+                   gainFor(params), params.sampleRate, params.background, queue};
   if (!synthesizer->submit(std::move(job))) return MSC_ERROR_NOT_INITIALIZED;
   session->queue = std::move(queue);
   session->collected = false;

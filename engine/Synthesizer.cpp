@@ -64,7 +64,7 @@ void Synthesizer::perform(const SynthesisJob& job) {
   AudioQueue& queue = *job.queue;
   if (queue.cancelled()) return;
   std::lock_guard lock(espeak::mutex());
-  AudioPipeline pipeline(espeak::sampleRate(), job.sampleRate, job.background, queue);
+  AudioPipeline pipeline(espeak::sampleRate(), job.sampleRate, job.gain, job.background, queue);
   if (!pipeline.ready()) return queue.fail(MSC_ERROR_SYNTHESIS_FAILED);
   const espeak::SampleSink sink = [&](const std::int16_t* samples, std::size_t count) {
     if (queue.cancelled()) return false;

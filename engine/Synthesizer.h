@@ -16,6 +16,7 @@ namespace msc {
 struct SynthesisJob {
   std::vector<SpeechSegment> segments;
   espeak::Prosody prosody;
+  double gain;  // on espeak-ng's samples, before the limiter
   int sampleRate;
   int background;
   std::shared_ptr<AudioQueue> queue;

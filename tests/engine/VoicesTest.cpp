@@ -2,7 +2,9 @@
 // say (female above male, children and cartoons high), and no two alike.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -101,6 +103,51 @@ TEST_F(VoicesTest, RowsSoundAsTheTablesSayAndNoTwoAlike) {
       EXPECT_FALSE(sameLength && samePitch && distance < kSameSpectrumDb) << a.code << " and " << b.code;
     }
   std::printf("closest spectra of voices alike in length and pitch: %.2f dB\n", closest);
+}
+
+std::int16_t peak(const Pcm& pcm) {
+  int highest = 0;
+  for (const auto s : pcm) highest = std::max(highest, std::abs(static_cast<int>(s)));
+  return static_cast<std::int16_t>(highest);
+}
+
+TEST_F(VoicesTest, NoVoiceClipsAtTheHighestVolumeAndTheStepsStayApart) {
+  const std::string text = "今天天气很好，我们一起去公园散步。Good morning.";
+  const char* volumes[] = {"x-soft", "soft", "medium", "loud", "x-loud"};
+  for (const Row& row : kRows) {
+    SCOPED_TRACE(row.code);
+    const Synthesis loudest = synthesize(params({{"vcn", row.code}, {"vol", "x-loud"}}), text);
+    const Synthesis normal = synthesize(params({{"vcn", row.code}}), text);
+    ASSERT_TRUE(loudest.complete());
+    // Full scale is 32767; the limiter keeps a decibel below it.
+    EXPECT_LT(peak(loudest.pcm), 29500);
+    EXPECT_GT(rms(loudest.pcm), rms(normal.pcm) * 1.2);
+  }
+  // Every step audibly louder than the one before, on the loudest voices and
+  // with the loudest bed; SSML asking for more is limited, never cut.
+  struct Case {
+    const char* code;
+    const char* bgs;
+    const char* ttp;
+    std::string text;
+    double step;  // least ratio of loudness between neighbouring steps
+  };
+  const Case cases[] = {{"vixqa", "0", "text", text, 1.12},
+                        {"aisdalong", "11", "text", text, 1.12},
+                        {"aisduck", "0", "text", text, 1.12},
+                        {"aisjiuxu", "0", "ssml", "<speak><prosody volume=\"x-loud\">" + text + "</prosody></speak>", 1.0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.code);
+    double quieter = 0;
+    for (const char* volume : volumes) {
+      SCOPED_TRACE(volume);
+      const Synthesis s = synthesize(params({{"vcn", c.code}, {"vol", volume}, {"bgs", c.bgs}, {"ttp", c.ttp}}), c.text);
+      ASSERT_TRUE(s.complete());
+      EXPECT_LT(peak(s.pcm), 29500);
+      EXPECT_GT(rms(s.pcm), quieter * c.step);
+      quieter = rms(s.pcm);
+    }
+  }
 }
 
 TEST_F(VoicesTest, SameSettingTwiceHasTheSameSpectrum) {
