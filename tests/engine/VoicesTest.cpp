@@ -20,27 +20,37 @@ enum class Kind { Female, Male, Child, Cartoon };
 struct Row {
   const char* code;
   Kind kind;
+  int table;                // 0 Chinese, 1 English, 2 dialect
+  const char* description;  // as the voice list shows it
 };
 
 const Row kRows[] = {
-    {"xiaoyan", Kind::Female},   {"xiaoqi", Kind::Female},    {"aisxping", Kind::Female},
-    {"aisjinger", Kind::Female}, {"yefang", Kind::Female},    {"aisxmeng", Kind::Female},
-    {"aismengchun", Kind::Female}, {"ziqi", Kind::Female},    {"jiajia", Kind::Female},
-    {"aisxa", Kind::Female},     {"aisjying", Kind::Female},  {"aisxchun", Kind::Male},
-    {"vixf", Kind::Male},        {"aisjiuxu", Kind::Male},    {"aisduoxu", Kind::Male},
-    {"xiaoyu", Kind::Male},      {"niyang", Kind::Male},      {"vils", Kind::Male},
-    {"aisbabyxu", Kind::Child},  {"vinn", Kind::Child},       {"aisxxin", Kind::Cartoon},
-    {"xiaowanzi", Kind::Cartoon}, {"aisduck", Kind::Cartoon},
-    {"Catherine", Kind::Female}, {"vimary", Kind::Female},    {"henry", Kind::Male},
-    {"aisjohn", Kind::Male},     {"aisTom", Kind::Male},
-    {"vixm", Kind::Female},      {"vixl", Kind::Female},      {"vixr", Kind::Female},
-    {"vixyun", Kind::Female},    {"vixying", Kind::Female},   {"vixk", Kind::Male},
-    {"vixqa", Kind::Male},       {"aisdalong", Kind::Male},
+    {"xiaoyan", Kind::Female, 0, "青年女声"},     {"xiaoqi", Kind::Female, 0, "青年女声"},
+    {"aisxping", Kind::Female, 0, "青年女声"},    {"aisjinger", Kind::Female, 0, "青年女声"},
+    {"yefang", Kind::Female, 0, "青年女声"},      {"aisxmeng", Kind::Female, 0, "青年女声"},
+    {"aismengchun", Kind::Female, 0, "青年女声"}, {"ziqi", Kind::Female, 0, "青年女声"},
+    {"jiajia", Kind::Female, 0, "青年女声"},      {"aisxa", Kind::Female, 0, "青年女声"},
+    {"aisjying", Kind::Female, 0, "女声播音员"},  {"aisxchun", Kind::Male, 0, "男声播音员"},
+    {"vixf", Kind::Male, 0, "青年男声"},          {"aisjiuxu", Kind::Male, 0, "青年男声"},
+    {"aisduoxu", Kind::Male, 0, "青年男声"},      {"xiaoyu", Kind::Male, 0, "青年男声"},
+    {"niyang", Kind::Male, 0, "青年男声"},        {"vils", Kind::Male, 0, "中年男声"},
+    {"aisbabyxu", Kind::Child, 0, "童声"},        {"vinn", Kind::Child, 0, "童声"},
+    {"aisxxin", Kind::Cartoon, 0, "卡通人物"},    {"xiaowanzi", Kind::Cartoon, 0, "卡通人物"},
+    {"aisduck", Kind::Cartoon, 0, "卡通人物"},
+    {"Catherine", Kind::Female, 1, "青年女声"},   {"vimary", Kind::Female, 1, "青年女声"},
+    {"henry", Kind::Male, 1, "青年男声"},         {"aisjohn", Kind::Male, 1, "青年男声"},
+    {"aisTom", Kind::Male, 1, "青年男声"},
+    {"vixm", Kind::Female, 2, "青年女声[粤语]"},  {"vixl", Kind::Female, 2, "青年女声[台普]"},
+    {"vixr", Kind::Female, 2, "青年女声[四川话]"}, {"vixyun", Kind::Female, 2, "青年女声[东北话]"},
+    {"vixying", Kind::Female, 2, "青年女声[陕西话]"}, {"vixk", Kind::Male, 2, "青年男声[河南话]"},
+    {"vixqa", Kind::Male, 2, "青年男声[湖南话]"}, {"aisdalong", Kind::Male, 2, "青年男声[粤语]"},
 };
 
 struct Voice {
   std::string code;
   Kind kind;
+  int table;
+  std::string description;
   double seconds, pitch, loudness;
   std::vector<double> spectrum;
 };
@@ -62,7 +72,7 @@ class VoicesTest : public EngineTest {
     for (const Row& row : kRows) {
       const Synthesis s = synthesize(params({{"vcn", row.code}}), "今天天气很好，我们一起去公园散步。Good morning.");
       EXPECT_TRUE(s.complete()) << row.code;
-      voices.push_back({row.code, row.kind, seconds(s.pcm), medianPitchHz(s.pcm), rms(s.pcm), spectrumDb(s.pcm)});
+      voices.push_back({row.code, row.kind, row.table, row.description, seconds(s.pcm), medianPitchHz(s.pcm), rms(s.pcm), spectrumDb(s.pcm)});
       std::printf("%-12s %5.2f s %6.1f Hz rms %5.0f\n", row.code, voices.back().seconds, voices.back().pitch,
                   voices.back().loudness);
     }
@@ -148,6 +158,36 @@ TEST_F(VoicesTest, NoVoiceClipsAtTheHighestVolumeAndTheStepsStayApart) {
       quieter = rms(s.pcm);
     }
   }
+}
+
+TEST_F(VoicesTest, VoicesOfOneTableSoundApartAtAnEvenPace) {
+  const std::vector<Voice> voices = measureAll();
+  std::vector<double> lengths;
+  for (const Voice& v : voices) lengths.push_back(v.seconds);
+  std::nth_element(lengths.begin(), lengths.begin() + static_cast<std::ptrdiff_t>(lengths.size() / 2), lengths.end());
+  const double median = lengths[lengths.size() / 2];
+  double highestYoungWoman = 0;
+  for (const Voice& v : voices)
+    if (v.table == 0 && v.description == "青年女声") highestYoungWoman = std::max(highestYoungWoman, v.pitch);
+  for (const Voice& v : voices) {
+    SCOPED_TRACE(v.code);
+    // Every voice reads at much the same pace at "medium"; children and cartoons a little faster.
+    EXPECT_GT(v.seconds, median * 0.85);
+    EXPECT_LT(v.seconds, median * 1.15);
+    if (v.kind == Kind::Child || v.kind == Kind::Cartoon) {
+      EXPECT_LT(v.seconds, median);
+      EXPECT_GT(v.pitch, highestYoungWoman * 1.02);
+    }
+  }
+  // Two voices that the list describes alike are told apart by their pitch.
+  for (std::size_t i = 0; i < voices.size(); ++i)
+    for (std::size_t j = i + 1; j < voices.size(); ++j) {
+      const Voice &a = voices[i], &b = voices[j];
+      if (a.table != b.table || a.description != b.description) continue;
+      const double ratio = std::max(a.pitch, b.pitch) / std::min(a.pitch, b.pitch);
+      EXPECT_GE(ratio, 1.08) << a.code << " " << a.pitch << " Hz and " << b.code << " " << b.pitch << " Hz";
+    }
+  std::printf("median length %.2f s\n", median);
 }
 
 TEST_F(VoicesTest, SameSettingTwiceHasTheSameSpectrum) {
