@@ -59,7 +59,7 @@ std::string_view withoutCutCharacter(std::string_view text)
 
 bool isUtf8(std::string_view text)
 {
-    return convertText(text, "UTF-8", "UTF-16LE").has_value();
+    return convert(text, Encoding::Utf8, Encoding::Utf16Le, Unmappable::Fail).has_value();
 }
 
 } // namespace

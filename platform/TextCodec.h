@@ -6,15 +6,32 @@
 
 class QString;
 
-// The one place where texts change character set. The system's texts are GBK
-// byte strings; widgets hold QString, the network speaks UTF-8.
+// The one place where texts change character set. The system's texts are GBK byte strings;
+// widgets hold QString, the network speaks UTF-8.
 
-// Converts with iconv; nullopt when the converter does not exist or refuses the input.
-std::optional<std::string> convertText(std::string_view in, const char* fromCode, const char* toCode);
+enum class Encoding {
+    Gbk,     // read as its superset GB18030 where GBK itself has no mapping; 0x80 is the euro sign
+    Gb18030,
+    Big5,
+    Utf8,
+    Utf16Le,
+};
 
-// UTF-8 to GBK; a character GBK cannot hold becomes "?", as the Windows conversion does.
-std::string gbk(std::string_view utf8);
-// GBK (read as its superset GB18030) to UTF-8; a byte sequence that is not GBK becomes U+FFFD.
+// What becomes of a byte sequence that is not a character of the source, and of a character the
+// target cannot hold.
+enum class Unmappable {
+    Replace, // one stand-in per character: "?" in the code pages, U+FFFD in UTF-8 and UTF-16,
+             // as the Windows conversion does; the rest of the text survives
+    Fail,    // no result at all
+};
+
+// Converts bytes from one encoding to another; nullopt only under Unmappable::Fail (or when the
+// system lacks the converter). NUL bytes are characters like any other.
+std::optional<std::string> convert(std::string_view bytes, Encoding from, Encoding to, Unmappable rule);
+
+// UTF-8 to GBK; a character GBK cannot hold becomes "?".
+std::string gbk(std::string_view utf8Text);
+// GBK to UTF-8; a byte sequence that is not GBK (nor GB18030) becomes U+FFFD.
 std::string utf8(std::string_view gbkText);
 
 // Widget boundary.

@@ -4,7 +4,28 @@
 
 #include <gtest/gtest.h>
 
+#include <iconv.h>
+
+#include <optional>
+
 namespace {
+
+// iconv itself, as the measure of what GBK holds.
+std::optional<std::string> iconvGbkToUtf8(const std::string& in)
+{
+    const iconv_t converter = iconv_open("UTF-8", "GBK");
+    std::string out(in.size() * 3, '\0');
+    char* src = const_cast<char*>(in.data());
+    size_t srcLeft = in.size();
+    char* dst = out.data();
+    size_t dstLeft = out.size();
+    const bool ok = iconv(converter, &src, &srcLeft, &dst, &dstLeft) != static_cast<size_t>(-1);
+    iconv_close(converter);
+    if (!ok)
+        return std::nullopt;
+    out.resize(out.size() - dstLeft);
+    return out;
+}
 
 std::u16string withZero(std::u16string units)
 {
@@ -142,12 +163,12 @@ TEST(GbkUtf8RoundTrip, EveryGbkCharacterSurvives)
     for (int lead = 0x81; lead <= 0xFE; ++lead)
         for (int trail = 0x40; trail <= 0xFE; ++trail) {
             const std::string character{static_cast<char>(lead), static_cast<char>(trail)};
-            if (convertText(character, "GBK", "UTF-8"))
+            if (iconvGbkToUtf8(character))
                 all += character;
         }
     ASSERT_GT(all.size(), 40000u);
     const std::string utf8Text = GbkToUtf8(all);
-    EXPECT_EQ(utf8Text, *convertText(all, "GBK", "UTF-8"));
+    EXPECT_EQ(utf8Text, *iconvGbkToUtf8(all));
     EXPECT_EQ(Utf8ToGbk(utf8Text), all);
     EXPECT_EQ(Utf8BytesToGbk(utf8Text), all);
 }
