@@ -19,6 +19,8 @@ packages=(
   libcpp-httplib-dev openssl
   xvfb xauth x11-utils xdotool imagemagick
   pulseaudio pulseaudio-utils sox libsox-fmt-mp3 lame curl python3
+  # the written-down code style (.clang-format)
+  clang-format
   # fuzzing (fuzz/run.sh) and memory checks of the engine
   clang libclang-rt-14-dev valgrind
 )
