@@ -39,8 +39,9 @@ struct ComHttpRequest {
 };
 
 // The response body, converted from UTF-8 to GBK when its first 499 bytes or the headers say
-// "charset=utf-8". A failed exchange gives an empty body and empty header text; an empty result
-// with every out-parameter untouched means the request could not even be set up.
+// "charset=utf-8". A failed exchange (a body longer than responseBodyLimit included) gives an
+// empty body and empty header text; an empty result with every out-parameter untouched means the
+// request could not even be set up.
 std::string SendComHttpRequest(const ComHttpRequest& request);
 
 // The limits of one exchange's phases, in milliseconds. Resolving and connecting share one limit;

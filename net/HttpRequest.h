@@ -62,7 +62,8 @@ public:
     explicit HttpEngine(UserAgent agent = UserAgent::Default) : agent_(agent) {}
 
     // Blocks until the exchange ends or the wait limit passes. The response body, or an empty
-    // text on failure or time-out, when the out-parameters are left untouched. A request still
+    // text on failure or time-out, when the out-parameters are left untouched; a body longer than
+    // responseBodyLimit (net/ResponseBody.h) fails as a time-out does. A request still
     // running at the limit is cancelled and ends on its own shortly after.
     std::string send(const HttpRequest& request) const;
 
