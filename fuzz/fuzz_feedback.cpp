@@ -30,23 +30,23 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     check(type.name.find(';') == std::string::npos && type.name.find(':') == std::string::npos &&
           text.find(type.name) != std::string::npos);
 
-  // Records: one per "{" at most, every field shorter than the answer (decoding only shrinks it),
-  // and a report that grows with the answer, not faster.
+  // Records: one per "{" at most, and since records never overlap, all of one field together no
+  // longer than the answer (decoding only shrinks it). The report grows with the answer, not faster.
   const auto records = parseFeedbackRecords(text);
+  size_t fields = 0;
   if (records) {
     check(records->size() <= static_cast<size_t>(std::count(text.begin(), text.end(), '{')));
     for (const FeedbackRecord& record : *records) {
       for (const std::string* field : {&record.name, &record.content, &record.mail, &record.typeName,
                                        &record.status, &record.time, &record.reply, &record.replyTime})
-        check(field->size() <= size);
-      const std::string block = feedbackRecordText(record);
-      check(block.size() <= blockOverhead + 6 * size);
+        fields += field->size();
     }
+    check(fields <= 8 * size);
   }
   const std::string report = feedbackRepliesReport(text);
   // Empty only for a records list that holds no record.
   check(!report.empty() || (records && records->empty()));
-  check(report.size() <= blockOverhead + (records ? records->size() : 0) * (blockOverhead + 6 * size));
+  check(report.size() <= blockOverhead * (1 + (records ? records->size() : 0)) + fields);
 
   // Any reply time reads as a date and " hh:mm:ss"; far years only lengthen the year.
   const std::string when = replyTimeText(text);

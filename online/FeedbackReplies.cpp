@@ -11,6 +11,28 @@ std::string repliesRequestBody(int productNumber, const std::string& address)
     return "soft=" + std::to_string(productNumber) + "&search=" + UrlEncode(address);
 }
 
+namespace {
+
+// The text between each "{" and the next "}", in order; a "{" without a "}" after it gives an empty
+// piece. A "{" whose piece would hold another "{" opens a nested object, which no record is: it gives
+// no piece, so pieces never overlap and an answer of many "{" cannot multiply its size in memory.
+std::vector<std::string> recordPieces(const std::string& list)
+{
+    std::vector<std::string> pieces;
+    size_t end = 0;
+    for (size_t at = list.find('{'); at != std::string::npos; at = list.find('{', at + 1)) {
+        if (end != std::string::npos && end <= at)
+            end = list.find('}', at + 1);
+        if (end == std::string::npos)
+            pieces.emplace_back();
+        else if (list.find('{', at + 1) > end)
+            pieces.push_back(list.substr(at + 1, end - at - 1));
+    }
+    return pieces;
+}
+
+} // namespace
+
 std::optional<std::vector<FeedbackRecord>> parseFeedbackRecords(const std::string& answer)
 {
     std::string text = Utf8ToGbk(answer);
@@ -20,8 +42,7 @@ std::optional<std::vector<FeedbackRecord>> parseFeedbackRecords(const std::strin
     const std::string list = TextBetweenLast(text, "\"data\":[", "]}");
     if (list.empty())
         return std::nullopt;
-    std::vector<std::string> pieces;
-    TextBetween(list, "{", "}", 1, &pieces);
+    const std::vector<std::string> pieces = recordPieces(list);
     std::vector<FeedbackRecord> records;
     records.reserve(pieces.size());
     for (const std::string& piece : pieces) {

@@ -20,7 +20,8 @@ struct FeedbackRecord {
 std::string repliesRequestBody(int productNumber, const std::string& address);
 
 // The records of a records answer (UTF-8 bytes), after "\u" escapes and "&#x" entities are decoded;
-// nullopt when the answer holds no "data" list.
+// nullopt when the answer holds no "data" list. A record is the text from a "{" to the next "}"; a "{"
+// followed by another "{" before that "}" gives no record (records hold no nested objects).
 std::optional<std::vector<FeedbackRecord>> parseFeedbackRecords(const std::string& answer);
 
 // "2017-07-14 10:40:00": a reply time in China time, whatever the machine's time zone.

@@ -70,4 +70,33 @@ TEST(FeedbackRecordText, ReplyTimeIsChinaTimeAndGarbageIsTheEpoch)
     EXPECT_FALSE(replyTimeText("99999999999999999999999").empty());
 }
 
+TEST(FeedbackRecords, EachBraceToTheNextCloseIsOneRecordAndNestedBracesGiveNone)
+{
+    struct Row {
+        const char* name;
+        std::string answer;
+        std::vector<std::string> names;
+        bool found = true;
+    };
+    const std::vector<Row> rows{
+        {"flat", R"({"data":[{"name":"a"},{"name":"b"}]})", {"a", "b"}},
+        {"unclosed brace is an empty record", R"({"data":[{"name":"a"},{"name":"b"]})", {"a", ""}},
+        {"nested object gives only its inner record", R"({"data":[{"name":"a",{"name":"b"}}]})", {"b"}},
+        {"no data list", R"({"code":0})", {}, false},
+        // Overlapping pieces would hold 20 GB for this 200 kB answer.
+        {"many opening braces", R"({"data":[)" + std::string(200000, '{') + R"("name":"z"}]})", {"z"}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        const auto records = parseFeedbackRecords(row.answer);
+        ASSERT_EQ(records.has_value(), row.found);
+        if (!records)
+            continue;
+        std::vector<std::string> names;
+        for (const FeedbackRecord& record : *records)
+            names.push_back(record.name);
+        EXPECT_EQ(names, row.names);
+    }
+}
+
 } // namespace
