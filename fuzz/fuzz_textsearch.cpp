@@ -50,7 +50,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   // List mode: one entry per (possibly overlapping) occurrence of left, each a piece of the text
   // that holds no right; an empty marker leaves the list alone.
   std::vector<std::string> list{"stale"};
-  check(TextBetween(text, left, right, 1, &list).empty());
+  check(TextBetween(text, left, right, TextBetweenMode::List, &list).empty());
   if (left.empty() || right.empty()) {
     check(list.size() == 1 && list[0] == "stale");
   } else {

@@ -128,7 +128,7 @@ std::string SendComHttpRequest(const ComHttpRequest& request)
 
     curl_easy_setopt(handle, CURLOPT_PROXY, request.proxy.c_str());
     if (!request.proxy.empty() && !request.proxyUser.empty()) {
-        if (request.proxyCredentialFlags == 0) {
+        if (request.proxyCredentialFlags == CredentialsFor::Server) {
             curl_easy_setopt(handle, CURLOPT_USERNAME, request.proxyUser.c_str());
             curl_easy_setopt(handle, CURLOPT_PASSWORD, request.proxyPassword.c_str());
             curl_easy_setopt(handle, CURLOPT_HTTPAUTH, static_cast<long>(CURLAUTH_ANY));
@@ -182,12 +182,12 @@ std::string SendComHttpRequest(const ComHttpRequest& request)
         curl_easy_setopt(handle, CURLOPT_COOKIE, stepJar.c_str());
 
     const std::string& payload = request.byteBody.empty() ? request.body : request.byteBody;
-    bool withBody = request.usePost == 1 || !payload.empty();
+    bool withBody = request.usePost == HttpVerb::Post || !payload.empty();
     if (withBody) {
         curl_easy_setopt(handle, CURLOPT_POST, 1L);
         curl_easy_setopt(handle, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(payload.size()));
         curl_easy_setopt(handle, CURLOPT_POSTFIELDS, payload.data());
-        if (request.usePost != 1)
+        if (request.usePost != HttpVerb::Post)
             curl_easy_setopt(handle, CURLOPT_CUSTOMREQUEST, "GET");
     } else {
         curl_easy_setopt(handle, CURLOPT_HTTPGET, 1L);

@@ -2,14 +2,18 @@
 
 #include <string>
 
+// Any value but Post is GET.
+enum class HttpVerb { Get = 0, Post = 1 };
+// Any value but Server gives the credentials to the proxy.
+enum class CredentialsFor { Server = 0, Proxy = 1 };
+
 // A second request operation for steps that need what SendHttpRequest does not offer: redirects
 // that can be switched off (to read the target), the caller's cookie jar kept up to date in one
 // call, and a UTF-8 answer decoded on the spot. Runs on the caller's thread with per-phase
 // time-outs; it keeps cookies only within one call and never touches the process store.
 struct ComHttpRequest {
     std::string url;
-    // 1: POST; any other value: GET.
-    int usePost = 0;
+    HttpVerb usePost = HttpVerb::Get;
     // Request body, sent when byteBody is empty (a GET sends it too).
     std::string body;
     // In and out: the caller's cookie jar, sent as the Cookie header and replaced by the jar
@@ -34,8 +38,7 @@ struct ComHttpRequest {
     int timeoutSeconds = 0;
     std::string proxyUser;
     std::string proxyPassword;
-    // 1 (or any value but 0): the credentials are for the proxy; 0: for the server.
-    int proxyCredentialFlags = 1;
+    CredentialsFor proxyCredentialFlags = CredentialsFor::Proxy;
 };
 
 // The response body, converted from UTF-8 to GBK when its first 499 bytes or the headers say

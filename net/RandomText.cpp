@@ -24,8 +24,9 @@ char drawFrom(std::string_view alphabet)
 
 } // namespace
 
-std::string RandomText(int kind, int length)
+std::string RandomText(RandomKind named, int length)
 {
+    int kind = static_cast<int>(named);
     if (kind > 3)
         kind = 1;
     else if (kind < 1)

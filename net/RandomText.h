@@ -2,7 +2,12 @@
 
 #include <string>
 
-// length random characters, each drawn uniformly. kind 1: decimal digits, the first
-// never "0"; kind 2: "A" to "Z"; kind 3: letters of either case and digits. A kind
-// above 3 is kind 1, one below 1 is kind 3. Safe to call from any thread.
-std::string RandomText(int kind = 3, int length = 6);
+enum class RandomKind {
+    Digits = 1,           // decimal digits, the first never "0"
+    Capitals = 2,         // "A" to "Z"
+    LettersAndDigits = 3, // letters of either case and digits
+};
+
+// length random characters, each drawn uniformly. A kind value above 3 is Digits, one below
+// 1 is LettersAndDigits. Safe to call from any thread.
+std::string RandomText(RandomKind kind = RandomKind::LettersAndDigits, int length = 6);

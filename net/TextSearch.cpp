@@ -37,10 +37,10 @@ void fillList(const std::string& text, const std::string& left, const std::strin
 
 } // namespace
 
-std::string TextBetween(const std::string& text, const std::string& left, const std::string& right, int mode,
-                        std::vector<std::string>* list)
+std::string TextBetween(const std::string& text, const std::string& left, const std::string& right,
+                        TextBetweenMode mode, std::vector<std::string>* list)
 {
-    if (mode == 1) {
+    if (mode == TextBetweenMode::List) {
         if (list != nullptr && !left.empty() && !right.empty())
             fillList(text, left, right, *list);
         return {};

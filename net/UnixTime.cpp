@@ -95,7 +95,7 @@ std::string CurrentUnixTimeText(bool secondsOnly)
     // whatever zone this machine is set to.
     std::string text = std::to_string(static_cast<std::int64_t>(std::time(nullptr)));
     if (!secondsOnly)
-        text += RandomText(1, 3);
+        text += RandomText(RandomKind::Digits, 3);
     return text;
 }
 

@@ -49,7 +49,7 @@ std::string ResolveWeiyunLink(const std::string& link, std::string& fileName, Re
 
     const std::string host = std::string("http://") + ShareHosts::WeiyunUser;
     HttpRequest request;
-    request.url = host + "/newcgi/outlink.fcg?cmd=12023&g_tk=5381&callback=X_POST&_=" + RandomText(3, 9);
+    request.url = host + "/newcgi/outlink.fcg?cmd=12023&g_tk=5381&callback=X_POST&_=" + RandomText(RandomKind::LettersAndDigits, 9);
     request.method = "POST";
     request.body = "data=" + encodeURIComponent(WeiyunRequestText(appid, name, shareKey, pdirKey, fileId));
     request.extraHeaders = "Referer: " + host + "/cdr_proxy.html\r\n";

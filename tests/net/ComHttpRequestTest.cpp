@@ -129,16 +129,16 @@ TEST(ComHttpRequest, BodiesByVerb)
     RawHttpServer server([](const RawRequest&) { return RawHttpServer::response("ok"); });
     ComHttpRequest request;
     request.url = server.url("/in");
-    request.usePost = 1;
+    request.usePost = HttpVerb::Post;
     request.body = "text=1";
     EXPECT_EQ(SendComHttpRequest(request), "ok");
     request.byteBody = std::string("\0\x01\xff binary", 10);
     EXPECT_EQ(SendComHttpRequest(request), "ok");
-    request.usePost = 0;
+    request.usePost = HttpVerb::Get;
     request.byteBody.clear();
     request.body = "also=1";
     EXPECT_EQ(SendComHttpRequest(request), "ok");
-    request.usePost = 2;
+    request.usePost = static_cast<HttpVerb>(2);
     request.body.clear();
     EXPECT_EQ(SendComHttpRequest(request), "ok");
 
@@ -262,7 +262,7 @@ TEST(ComHttpRequest, ProxyCredentialsGoToTheProxyOrTheServer)
     request.proxyPassword = "p";
     EXPECT_EQ(SendComHttpRequest(request), "through");
     request.url = "http://origin.invalid/server";
-    request.proxyCredentialFlags = 0;
+    request.proxyCredentialFlags = CredentialsFor::Server;
     EXPECT_EQ(SendComHttpRequest(request), "through");
 
     const std::vector<RawRequest> seen = proxy.requests();
@@ -319,19 +319,19 @@ TEST(ComHttpRequest, RedirectedRequestsWithABodyGoOnAsTheirStatusSays)
     });
     struct Row {
         const char* path;
-        int usePost;
+        HttpVerb usePost;
         const char* secondLine;
         const char* secondBody;
     };
     const Row rows[] = {
-        {"/found", 1, "GET /end HTTP/1.1", ""},
-        {"/see-other", 1, "GET /end HTTP/1.1", ""},
-        {"/temporary", 1, "POST /end HTTP/1.1", "v=1"},
-        {"/temporary", 0, "GET /end HTTP/1.1", "v=1"}, // a GET with a body is repeated as it was
+        {"/found", HttpVerb::Post, "GET /end HTTP/1.1", ""},
+        {"/see-other", HttpVerb::Post, "GET /end HTTP/1.1", ""},
+        {"/temporary", HttpVerb::Post, "POST /end HTTP/1.1", "v=1"},
+        {"/temporary", HttpVerb::Get, "GET /end HTTP/1.1", "v=1"}, // a GET with a body is repeated as it was
     };
     size_t before = 0;
     for (const Row& row : rows) {
-        SCOPED_TRACE(std::string(row.path) + (row.usePost == 1 ? " POST" : " GET"));
+        SCOPED_TRACE(std::string(row.path) + (row.usePost == HttpVerb::Post ? " POST" : " GET"));
         ComHttpRequest request;
         request.url = server.url(row.path);
         request.usePost = row.usePost;

@@ -18,7 +18,7 @@ std::set<char> drawn(int kind, int length, size_t position, int draws = 4000)
 {
     std::set<char> seen;
     for (int i = 0; i < draws; ++i)
-        seen.insert(RandomText(kind, length).at(position));
+        seen.insert(RandomText(static_cast<RandomKind>(kind), length).at(position));
     return seen;
 }
 
@@ -60,11 +60,11 @@ TEST(RandomText, DefaultIsSixLettersOrDigits)
 
 TEST(RandomText, Lengths)
 {
-    EXPECT_EQ(RandomText(1, 0), "");
-    EXPECT_EQ(RandomText(2, -3), "");
-    EXPECT_EQ(RandomText(1, 1).size(), 1u);
-    EXPECT_EQ(RandomText(3, 9).size(), 9u);
-    const std::string longDigits = RandomText(1, 15);
+    EXPECT_EQ(RandomText(RandomKind::Digits, 0), "");
+    EXPECT_EQ(RandomText(RandomKind::Capitals, -3), "");
+    EXPECT_EQ(RandomText(RandomKind::Digits, 1).size(), 1u);
+    EXPECT_EQ(RandomText(RandomKind::LettersAndDigits, 9).size(), 9u);
+    const std::string longDigits = RandomText(RandomKind::Digits, 15);
     EXPECT_EQ(longDigits.size(), 15u);
     EXPECT_EQ(longDigits.find_first_not_of(digits), std::string::npos);
     EXPECT_NE(longDigits.front(), '0');
@@ -78,7 +78,7 @@ TEST(RandomText, ThreadsDrawIndependently)
     for (int t = 0; t < threadCount; ++t)
         threads.emplace_back([&results, t] {
             for (int i = 0; i < 500; ++i)
-                results[static_cast<size_t>(t)] += RandomText(3, 8);
+                results[static_cast<size_t>(t)] += RandomText(RandomKind::LettersAndDigits, 8);
         });
     for (std::thread& thread : threads)
         thread.join();

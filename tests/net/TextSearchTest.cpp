@@ -52,40 +52,40 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(TextBetweenList, FillsOneEntryPerLeftInOrder)
 {
     std::vector<std::string> list{"stale"};
-    EXPECT_EQ(TextBetween("{a}{b}", "{", "}", 1, &list), "");
+    EXPECT_EQ(TextBetween("{a}{b}", "{", "}", TextBetweenMode::List, &list), "");
     EXPECT_THAT(list, ElementsAre("a", "b"));
 }
 
 TEST(TextBetweenList, MarkersMatchWithoutRegardToCase)
 {
     std::vector<std::string> list;
-    TextBetween("<TD>1</td><td>2</TD><Td>3</tD>", "<td>", "</td>", 1, &list);
+    TextBetween("<TD>1</td><td>2</TD><Td>3</tD>", "<td>", "</td>", TextBetweenMode::List, &list);
     EXPECT_THAT(list, ElementsAre("1", "2", "3"));
 }
 
 TEST(TextBetweenList, OccurrencesOverlapAndMissingRightGivesEmptyEntry)
 {
     std::vector<std::string> list;
-    TextBetween("aaab", "aa", "b", 1, &list);
+    TextBetween("aaab", "aa", "b", TextBetweenMode::List, &list);
     EXPECT_THAT(list, ElementsAre("a", ""));
 
-    TextBetween("[x][y", "[", "]", 1, &list);
+    TextBetween("[x][y", "[", "]", TextBetweenMode::List, &list);
     EXPECT_THAT(list, ElementsAre("x", ""));
 }
 
 TEST(TextBetweenList, EmptyMarkerLeavesTheListAlone)
 {
     std::vector<std::string> list{"kept"};
-    EXPECT_EQ(TextBetween("{a}", "", "}", 1, &list), "");
-    EXPECT_EQ(TextBetween("{a}", "{", "", 1, &list), "");
+    EXPECT_EQ(TextBetween("{a}", "", "}", TextBetweenMode::List, &list), "");
+    EXPECT_EQ(TextBetween("{a}", "{", "", TextBetweenMode::List, &list), "");
     EXPECT_THAT(list, ElementsAre("kept"));
-    EXPECT_EQ(TextBetween("{a}", "{", "}", 1, nullptr), "");
+    EXPECT_EQ(TextBetween("{a}", "{", "}", TextBetweenMode::List, nullptr), "");
 }
 
 TEST(TextBetweenList, NoOccurrenceEmptiesTheList)
 {
     std::vector<std::string> list{"stale"};
-    TextBetween("abc", "{", "}", 1, &list);
+    TextBetween("abc", "{", "}", TextBetweenMode::List, &list);
     EXPECT_THAT(list, IsEmpty());
 }
 
