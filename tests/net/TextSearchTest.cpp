@@ -29,7 +29,7 @@ TEST_P(TextBetweenSingle, FindsTheFirstLeftThenTheFirstRightAfterIt)
 {
     const BetweenCase& row = GetParam();
     EXPECT_EQ(TextBetween(row.text, row.left, row.right), row.expected);
-    EXPECT_EQ(TextBetween(row.text, row.left, row.right, 0, nullptr), row.expected);
+    EXPECT_EQ(TextBetween(row.text, row.left, row.right, TextBetweenMode::Single, nullptr), row.expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(
