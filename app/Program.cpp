@@ -35,16 +35,19 @@ Program::Program(ProgramState& state, MainWindow& window, SpeechSynthesis& speec
     window.setCloseQuery([this] { OnMainWindowCloseQuery(); });
 }
 
-void Program::OnMainWindowCreated()
+bool Program::OnMainWindowCreated()
 {
     state_.SoftwareId = kSoftwareId;
     state_.LocalVersion = std::to_string(kMajorVersion) + "." + std::to_string(kMinorVersion);
+    if (checkForUpdate_ && !checkForUpdate_())
+        return false;
     setWindowTitle();
     // The option lists and the settings load inside the engine set-up, so they are ready whatever the engine does.
     speech_.SetUpSpeechSdk([this] {
         catalogue_.FillOptionLists([this] { settings_.LoadSettings(); },
                                    [this] { settings_.LoadComboSelections(); });
     });
+    return true;
 }
 
 void Program::OnMainWindowCloseQuery()

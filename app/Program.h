@@ -4,6 +4,9 @@
 #include "app/SettingsFile.h"
 #include "speech/WebVoiceRoute.h"
 
+#include <filesystem>
+#include <functional>
+
 class Dialogs;
 class MainWindow;
 class ProgramPaths;
@@ -16,8 +19,13 @@ public:
     Program(ProgramState& state, MainWindow& window, SpeechSynthesis& speech, Dialogs& dialogs,
             const ProgramPaths& paths);
 
-    // Runs to completion before the window handles any input.
-    void OnMainWindowCreated();
+    // The version check of start-up: true when start-up is to go on, false when the program is to end.
+    // Without one, start-up goes straight on.
+    void setUpdateCheck(std::function<bool()> check) { checkForUpdate_ = std::move(check); }
+
+    // Runs to completion before the window handles any input. False when the update window ended the
+    // program: the rest of start-up does not run and nothing is saved.
+    bool OnMainWindowCreated();
     // Always lets the window close.
     void OnMainWindowCloseQuery();
 
@@ -35,4 +43,5 @@ private:
     OptionCatalogue catalogue_;
     SettingsFile settings_;
     WebVoiceRoute web_;
+    std::function<bool()> checkForUpdate_;
 };

@@ -1,13 +1,17 @@
 #include "app/MainWindow.h"
 #include "app/Program.h"
 #include "app/ProgramState.h"
-#include "net/TransferCancellation.h"
+#include "app/StartupInputGuard.h"
 #include "net/OutsideHosts.h"
 #include "net/RandomText.h"
+#include "net/TransferCancellation.h"
 #include "online/FeedbackWindow.h"
+#include "online/UpdateWindow.h"
+#include "online/VersionCheck.h"
 #include "platform/AudioOutput.h"
 #include "platform/Browser.h"
 #include "platform/MediaCommandInterpreter.h"
+#include "platform/ProgramLauncher.h"
 #include "platform/QtDialogs.h"
 #include "platform/QtTranslation.h"
 #include "platform/QtWavPlayer.h"
@@ -16,6 +20,8 @@
 #include "speech/SpeechSynthesis.h"
 
 #include <QApplication>
+
+#include <filesystem>
 
 // The composition root: picks the real adapters and runs the message loop until the main window is gone.
 int main(int argc, char** argv)
@@ -28,6 +34,7 @@ int main(int argc, char** argv)
     ProgramState state;
     QtDialogs dialogs;
     DesktopBrowser browser;
+    DetachedProgramLauncher launcher;
     MainWindow window(state, dialogs, browser);
     dialogs.setParent(&window);
     const CaptchaSource captchaSource{OutsideHosts::current().service, paths.temporaryDirectory(),
@@ -41,9 +48,26 @@ int main(int argc, char** argv)
                            SpeechSynthesis::Options{{paths.programDirectory()}, paths.programDirectory(), {}});
 
     Program program(state, window, speech, dialogs, paths);
-    program.OnMainWindowCreated();
+    program.setUpdateCheck([&] {
+        return CheckForUpdate(state.online, state.LocalVersion, state.SoftwareId, dialogs, [&] {
+            UpdateWindow update({state.online, dialogs, browser, launcher, paths.programDirectory(),
+                                 std::filesystem::path(QCoreApplication::applicationFilePath().toStdString()), {}},
+                                &window);
+            update.exec();
+            return !update.endsProgram();
+        });
+    });
+
+    // The window is on screen while start-up runs, painted but deaf to input until it has finished.
+    window.show();
+    bool goOn = false;
+    {
+        const StartupInputGuard guard(window);
+        goOn = program.OnMainWindowCreated();
+    }
+    if (!goOn)
+        return 0;
     // A signal that arrives while the window waits for an answer ends that wait at once.
     onTerminationSignal([&window] { window.close(); }, cancelAllTransfers);
-    window.show();
     return QApplication::exec();
 }

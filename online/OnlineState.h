@@ -10,6 +10,7 @@ struct ProductInfo {
     std::string content;  // update history
     std::string sname;    // product name, shown in the main window title
     std::string isupdate; // "0": the update is optional; anything else makes it mandatory
+    std::string sha256;   // SHA-256 of the package as 64 hex digits, when the maker gives it
 };
 
 // The program-wide values of the online services, held by ProgramState.

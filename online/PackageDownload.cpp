@@ -1,0 +1,239 @@
+#include "online/PackageDownload.h"
+
+#include "net/CookieStore.h"
+#include "net/CurlGlobal.h"
+#include "net/HttpRequest.h"
+#include "platform/TextCodec.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <cstdlib>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+struct Transfer {
+    CURL* handle = nullptr;
+    const std::filesystem::path* target = nullptr;
+    const PackageDownload::ProgressHandler* progress = nullptr;
+    const std::atomic<bool>* cancelled = nullptr;
+    int fd = -1;
+    bool answered = false; // the final response's headers have arrived
+    DownloadError error = DownloadError::None;
+    DownloadProgress state;
+    Clock::time_point start;
+};
+
+// At the end of each response's headers: a redirect or an interim answer goes on; the final answer
+// either opens the target or, with an error status, ends the transfer.
+size_t onHeader(char* data, size_t size, size_t count, void* user)
+{
+    auto* t = static_cast<Transfer*>(user);
+    const size_t length = size * count;
+    const bool blankLine = (length == 2 && data[0] == '\r' && data[1] == '\n') || (length == 1 && data[0] == '\n');
+    if (!blankLine || t->answered)
+        return length;
+    long status = 0;
+    curl_easy_getinfo(t->handle, CURLINFO_RESPONSE_CODE, &status);
+    char* location = nullptr;
+    curl_easy_getinfo(t->handle, CURLINFO_REDIRECT_URL, &location);
+    if (status < 200 || (status >= 300 && status < 400 && location != nullptr))
+        return length;
+    if (status >= 400) {
+        t->error = DownloadError::OpenUrl;
+        return 0;
+    }
+    t->answered = true;
+    t->fd = ::open(t->target->c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (t->fd < 0) {
+        t->error = DownloadError::LocalFile;
+        return 0;
+    }
+    curl_off_t total = -1;
+    curl_easy_getinfo(t->handle, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &total);
+    t->state.total = total > 0 ? static_cast<std::uint64_t>(total) : 0;
+    t->start = Clock::now();
+    return length;
+}
+
+bool writeAll(int fd, const char* data, size_t length)
+{
+    while (length > 0) {
+        const ssize_t n = ::write(fd, data, length);
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            return false;
+        }
+        data += n;
+        length -= static_cast<size_t>(n);
+    }
+    return true;
+}
+
+size_t onBody(char* data, size_t size, size_t count, void* user)
+{
+    auto* t = static_cast<Transfer*>(user);
+    const size_t length = size * count;
+    if (t->fd < 0 || *t->cancelled)
+        return 0;
+    if (!writeAll(t->fd, data, length)) {
+        t->error = DownloadError::Read;
+        return 0;
+    }
+    t->state.written += length;
+    t->state.received += length;
+    const auto elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - t->start).count();
+    t->state.milliseconds = elapsed > 0 ? static_cast<std::uint64_t>(elapsed) : 10;
+    if (*t->progress)
+        (*t->progress)(t->state);
+    return length;
+}
+
+int onProgress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t)
+{
+    return *static_cast<Transfer*>(user)->cancelled ? 1 : 0;
+}
+
+// Header values come from outside (the share link): no line breaks may reach the request.
+std::string oneLine(const std::string& text)
+{
+    std::string out;
+    for (const char c : text) {
+        if (c != '\r' && c != '\n' && c != '\0')
+            out += c;
+    }
+    return out;
+}
+
+} // namespace
+
+std::string downloadErrorText(DownloadError error)
+{
+    switch (error) {
+    case DownloadError::Connection:
+        return gbk("Internet连接错误!");
+    case DownloadError::OpenUrl:
+        return gbk("不能打开该URL!");
+    case DownloadError::LocalFile:
+        return gbk("不能打开本地的文件!");
+    case DownloadError::Read:
+        return gbk("读文件出错!");
+    case DownloadError::None:
+    case DownloadError::Cancelled:
+        break;
+    }
+    return {};
+}
+
+PackageDownload::PackageDownload(std::string url, std::string referer, std::filesystem::path target)
+    : url_(std::move(url)), referer_(std::move(referer)), target_(std::move(target))
+{
+}
+
+std::vector<std::string> PackageDownload::requestHeaders(const std::string& referer)
+{
+    return {
+        "Accept: text/html, application/xhtml+xml, */*",
+        "Accept-Language: zh-CN",
+        "Accept-Encoding: gzip, deflate",
+        std::string("User-Agent: ") + userAgentText(UserAgent::ProductInfo),
+        "Connection: Keep-Alive",
+        "Referer: " + oneLine(referer),
+        "Pragma: no-cache",
+        "Cache-Control: no-cache",
+    };
+}
+
+DownloadError PackageDownload::run()
+{
+    CurlEasy easy = makeCurlEasy();
+    if (!easy)
+        return DownloadError::Connection;
+    CURL* handle = easy.get();
+    Transfer t;
+    t.handle = handle;
+    t.target = &target_;
+    t.progress = &progress_;
+    t.cancelled = &cancelled_;
+    t.start = Clock::now();
+
+    const std::string address = oneLine(url_);
+    curl_easy_setopt(handle, CURLOPT_URL, address.c_str());
+    curl_easy_setopt(handle, CURLOPT_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(handle, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(handle, CURLOPT_FOLLOWLOCATION, 1L);
+    curl_easy_setopt(handle, CURLOPT_MAXREDIRS, 20L);
+    curl_easy_setopt(handle, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(handle, CURLOPT_BUFFERSIZE, BlockSize);
+    curl_easy_setopt(handle, CURLOPT_CONNECTTIMEOUT, 60L);
+    // A transfer that stalls for two minutes counts as broken off.
+    curl_easy_setopt(handle, CURLOPT_LOW_SPEED_LIMIT, 1L);
+    curl_easy_setopt(handle, CURLOPT_LOW_SPEED_TIME, 120L);
+    applyTrustedAuthorities(handle);
+    // The resolvers leave the share's cookies in the process store; the download carries them.
+    curl_easy_setopt(handle, CURLOPT_SHARE, ProcessCookieStore::instance().share());
+    curl_easy_setopt(handle, CURLOPT_COOKIEFILE, "");
+    CurlSlist connectTo;
+    if (const char* redirects = std::getenv("LANGQUE_CONNECT_TO")) {
+        std::string list = redirects;
+        size_t start = 0;
+        while (start <= list.size()) {
+            const size_t comma = std::min(list.find(',', start), list.size());
+            const std::string item = list.substr(start, comma - start);
+            if (!item.empty())
+                connectTo.reset(curl_slist_append(connectTo.release(), item.c_str()));
+            start = comma + 1;
+        }
+        curl_easy_setopt(handle, CURLOPT_CONNECT_TO, connectTo.get());
+    }
+
+    // The encodings offered are decoded, so the file holds the package itself.
+    curl_easy_setopt(handle, CURLOPT_ACCEPT_ENCODING, "gzip, deflate");
+    curl_slist* headers = nullptr;
+    for (const std::string& line : requestHeaders(referer_)) {
+        if (line.rfind("Accept-Encoding:", 0) == 0)
+            continue;
+        if (line.rfind("User-Agent: ", 0) == 0) {
+            curl_easy_setopt(handle, CURLOPT_USERAGENT, line.c_str() + 12);
+            continue;
+        }
+        headers = curl_slist_append(headers, line.c_str());
+    }
+    const CurlSlist headerOwner(headers);
+    curl_easy_setopt(handle, CURLOPT_HTTPHEADER, headers);
+    curl_easy_setopt(handle, CURLOPT_HEADERFUNCTION, onHeader);
+    curl_easy_setopt(handle, CURLOPT_HEADERDATA, &t);
+    curl_easy_setopt(handle, CURLOPT_WRITEFUNCTION, onBody);
+    curl_easy_setopt(handle, CURLOPT_WRITEDATA, &t);
+    curl_easy_setopt(handle, CURLOPT_NOPROGRESS, 0L);
+    curl_easy_setopt(handle, CURLOPT_XFERINFOFUNCTION, onProgress);
+    curl_easy_setopt(handle, CURLOPT_XFERINFODATA, &t);
+
+    const CURLcode code = curl_easy_perform(handle);
+    bool closed = true;
+    if (t.fd >= 0)
+        closed = ::close(t.fd) == 0;
+    if (cancelled_)
+        return DownloadError::Cancelled;
+    if (t.error != DownloadError::None)
+        return t.error;
+    if (code != CURLE_OK)
+        return t.answered ? DownloadError::Read : DownloadError::OpenUrl;
+    if (!t.answered)
+        return DownloadError::OpenUrl;
+    return closed ? DownloadError::None : DownloadError::Read;
+}
+
+int DownloadFile(const std::string& url, const std::filesystem::path& target,
+                 const PackageDownload::ProgressHandler& progress, const std::string& referer)
+{
+    PackageDownload download(url, referer, target);
+    download.setProgressHandler(progress);
+    return static_cast<int>(download.run());
+}
