@@ -39,10 +39,11 @@ std::string productInfoRequest(const std::string& type, int softwareId)
     return "type=" + type + "&sid=" + std::to_string(softwareId);
 }
 
-std::string QueryProductInfo(const std::string& type, int softwareId, const std::string& key, const AuthcodeClock& clock)
+std::string QueryProductInfo(const std::string& type, int softwareId, const std::string& key, const std::string& endpoint,
+                             const AuthcodeClock& clock)
 {
     HttpRequest request;
-    request.url = productInfoEndpoint();
+    request.url = endpoint;
     request.method = "POST";
     request.body = "key=" + EscapeFormValue(AuthcodeEncode(productInfoRequest(type, softwareId), key, 0, clock));
     request.cookies = "null";
@@ -63,11 +64,11 @@ bool OpenUpdateWindow(OnlineState& online, const std::string& downlink, const st
 }
 
 bool CheckForUpdate(OnlineState& online, const std::string& localVersion, int softwareId, Dialogs& dialogs,
-                    const std::function<bool()>& openWindow)
+                    const std::function<bool()>& openWindow, const std::string& endpoint)
 {
     if (online.ProductInfoKey.empty())
         online.ProductInfoKey = productInfoKey();
-    const std::string answer = QueryProductInfo("softinfo", softwareId, online.ProductInfoKey);
+    const std::string answer = QueryProductInfo("softinfo", softwareId, online.ProductInfoKey, endpoint);
     if (answer.empty())
         return true;
     ProductInfo& info = online.productInfo;

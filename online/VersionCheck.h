@@ -20,6 +20,7 @@ std::string productInfoRequest(const std::string& type, int softwareId);
 // Asks the product-information service; the deciphered answer (GBK), empty on any failure. While it
 // waits, the calling thread's Qt events are processed.
 std::string QueryProductInfo(const std::string& type, int softwareId, const std::string& key,
+                             const std::string& endpoint = productInfoEndpoint(),
                              const AuthcodeClock& clock = AuthcodeClock::now());
 
 // Sets DownloadLink and UpdateHistory (a placeholder for an empty history), then runs the window opener,
@@ -31,4 +32,4 @@ bool OpenUpdateWindow(OnlineState& online, const std::string& downlink, const st
 // localVersion and opens the update window. Every failure ends the check silently. Returns false when the
 // update window ended the program, true when start-up is to go on.
 bool CheckForUpdate(OnlineState& online, const std::string& localVersion, int softwareId, Dialogs& dialogs,
-                    const std::function<bool()>& openWindow);
+                    const std::function<bool()>& openWindow, const std::string& endpoint = productInfoEndpoint());
