@@ -9,9 +9,11 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <chrono>
 #include <cstdlib>
+#include <string_view>
 
 namespace {
 
@@ -24,6 +26,8 @@ struct Transfer {
     const std::atomic<bool>* cancelled = nullptr;
     int fd = -1;
     bool answered = false; // the final response's headers have arrived
+    std::uint64_t contentLength = 0; // of the response whose headers are arriving
+    bool location = false;           // that response names a place to go on to
     DownloadError error = DownloadError::None;
     DownloadProgress state;
     Clock::time_point start;
@@ -35,14 +39,34 @@ size_t onHeader(char* data, size_t size, size_t count, void* user)
 {
     auto* t = static_cast<Transfer*>(user);
     const size_t length = size * count;
-    const bool blankLine = (length == 2 && data[0] == '\r' && data[1] == '\n') || (length == 1 && data[0] == '\n');
-    if (!blankLine || t->answered)
+    if (t->answered)
+        return length;
+    const std::string_view line(data, length);
+    if (line.rfind("HTTP/", 0) == 0) {
+        t->contentLength = 0;
+        t->location = false;
+    }
+    constexpr std::string_view lengthName = "content-length:";
+    std::string start(line.substr(0, lengthName.size()));
+    for (char& c : start)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    if (start == lengthName) {
+        std::uint64_t value = 0;
+        size_t i = lengthName.size();
+        while (i < line.size() && line[i] == ' ')
+            ++i;
+        for (; i < line.size() && line[i] >= '0' && line[i] <= '9' && value < (std::uint64_t{1} << 60); ++i)
+            value = value * 10 + static_cast<std::uint64_t>(line[i] - '0');
+        t->contentLength = value;
+    }
+    if (start.rfind("location:", 0) == 0)
+        t->location = true;
+    const bool blankLine = line == "\r\n" || line == "\n";
+    if (!blankLine)
         return length;
     long status = 0;
     curl_easy_getinfo(t->handle, CURLINFO_RESPONSE_CODE, &status);
-    char* location = nullptr;
-    curl_easy_getinfo(t->handle, CURLINFO_REDIRECT_URL, &location);
-    if (status < 200 || (status >= 300 && status < 400 && location != nullptr))
+    if (status < 200 || (status >= 300 && status < 400 && t->location))
         return length;
     if (status >= 400) {
         t->error = DownloadError::OpenUrl;
@@ -54,9 +78,7 @@ size_t onHeader(char* data, size_t size, size_t count, void* user)
         t->error = DownloadError::LocalFile;
         return 0;
     }
-    curl_off_t total = -1;
-    curl_easy_getinfo(t->handle, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &total);
-    t->state.total = total > 0 ? static_cast<std::uint64_t>(total) : 0;
+    t->state.total = t->contentLength;
     t->start = Clock::now();
     return length;
 }
