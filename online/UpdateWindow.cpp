@@ -194,7 +194,6 @@ void UpdateWindow::finishDownload(DownloadError error, const InstallOutcome& out
     }
     tabs_->setTabEnabled(1, true);
     tabs_->setCurrentIndex(1);
-    tabs_->setTabEnabled(0, false);
     startButton_->setText(doneCaption);
     startButton_->setEnabled(true);
 }

@@ -1,0 +1,371 @@
+#include "net/support/LoopbackServer.h"
+#include "online/OnlineState.h"
+#include "online/UpdateWindow.h"
+#include "platform/ProgramLauncher.h"
+#include "platform/TextCodec.h"
+#include "support/FakeDialogs.h"
+#include "support/RarWriter.h"
+#include "support/TempDir.h"
+
+#include <QCheckBox>
+#include <QCoreApplication>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <thread>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// The packages the download host offers, by path.
+struct PackageHost {
+    PackageHost()
+    {
+        host.server().Get(R"(/files/(.+))", [this](const httplib::Request& req, httplib::Response& res) {
+            const std::lock_guard lock(mutex);
+            const auto found = packages.find(req.matches[1]);
+            if (found == packages.end()) {
+                res.status = 404;
+                return;
+            }
+            res.set_content(found->second, "application/octet-stream");
+        });
+        host.server().Get("/slow/pkg.rar", [this](const httplib::Request&, httplib::Response& res) {
+            res.set_content_provider(1 << 20, "application/octet-stream", [this](size_t, size_t, httplib::DataSink& sink) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(20));
+                return !stopSlow && sink.write(std::string(2048, 's').data(), 2048);
+            });
+        });
+        host.start();
+    }
+    ~PackageHost() { stopSlow = true; }
+
+    std::mutex mutex;
+    std::map<std::string, std::string> packages;
+    std::atomic<bool> stopSlow{false};
+    LoopbackServer host;
+};
+
+// Starts a program by running it, as the real launcher does, and records what it was asked.
+class RecordingLauncher final : public ProgramLauncher {
+public:
+    bool startDetached(const fs::path& program) override
+    {
+        started.push_back(program);
+        return real.startDetached(program);
+    }
+    std::vector<fs::path> started;
+    DetachedProgramLauncher real;
+};
+
+class UpdateWindowTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        fs::create_directories(run());
+        TempDir::write(run() / "langque", "old program");
+        online.UpdateHistory = gbk("1. 新的引擎\r\n2. 更快");
+    }
+
+    fs::path run() const { return dir.path() / "run"; }
+
+    std::unique_ptr<UpdateWindow> open(const std::string& link)
+    {
+        online.DownloadLink = link;
+        auto window = std::make_unique<UpdateWindow>(
+            UpdateEnvironment{online, dialogs, browser, launcher, run(), run() / "langque", {}});
+        window->show();
+        return window;
+    }
+
+    template <typename T = QWidget>
+    static T* control(UpdateWindow& window, const char* name)
+    {
+        return window.findChild<T*>(QString::fromUtf8(name));
+    }
+    static QString caption(UpdateWindow& window) { return control<QPushButton>(window, "按钮_开始更新")->text(); }
+
+    // Lets the worker finish and the window take in what it handed over.
+    static void settle(UpdateWindow& window)
+    {
+        window.waitForWorker();
+        for (int i = 0; i < 5; ++i)
+            QCoreApplication::processEvents();
+    }
+    static void click(UpdateWindow& window, const char* name)
+    {
+        QTest::mouseClick(control<QPushButton>(window, name), Qt::LeftButton);
+    }
+
+    std::string url(const std::string& name) { return server.host.url("/files/" + name); }
+    void offer(const std::string& name, const std::string& bytes)
+    {
+        const std::lock_guard lock(server.mutex);
+        server.packages[name] = bytes;
+    }
+
+    TempDir dir;
+    PackageHost server;
+    OnlineState online;
+    FakeDialogs dialogs;
+    FakeBrowser browser;
+    RecordingLauncher launcher;
+};
+
+TEST_F(UpdateWindowTest, EveryControlWithItsCaption)
+{
+    auto window = open("http://127.0.0.1:9/x.rar");
+    EXPECT_EQ(window->objectName(), QStringLiteral("更新窗口"));
+    EXPECT_EQ(window->windowTitle(), QStringLiteral("在线更新"));
+    EXPECT_EQ(window->size(), QSize(465, 342));
+    EXPECT_TRUE(window->isModal());
+    auto* tabs = control<QTabWidget>(*window, "选择夹1");
+    ASSERT_NE(tabs, nullptr);
+    ASSERT_EQ(tabs->count(), 2);
+    EXPECT_EQ(tabs->tabText(0), QStringLiteral("更新"));
+    EXPECT_EQ(tabs->tabText(1), QStringLiteral("完毕"));
+    EXPECT_EQ(tabs->currentIndex(), 0);
+    EXPECT_EQ(control<QPlainTextEdit>(*window, "编辑框_更新历史")->toPlainText(), QStringLiteral("1. 新的引擎\n2. 更快"));
+    const std::pair<const char*, const char*> labels[] = {
+        {"标签_下载速度", "下载速度：0 KB/S"}, {"标签_已完成百分比", "已完成：0%"},
+        {"标签_总大小", "总大小：0.00MB"},     {"标签1", "点击手动下载最新版"},
+        {"标签2", "恭喜您，软件已更新完成！"},
+    };
+    for (const auto& [name, text] : labels) {
+        SCOPED_TRACE(name);
+        ASSERT_NE(control<QLabel>(*window, name), nullptr);
+        EXPECT_EQ(control<QLabel>(*window, name)->text(), QString::fromUtf8(text));
+    }
+    auto* bar = control<QProgressBar>(*window, "进度条1");
+    EXPECT_EQ(bar->minimum(), 0);
+    EXPECT_EQ(bar->maximum(), 10000);
+    EXPECT_EQ(caption(*window), QStringLiteral("开始更新(&U)"));
+    EXPECT_EQ(control<QPushButton>(*window, "按钮_关闭")->text(), QStringLiteral("关闭(&Q)"));
+    EXPECT_TRUE(control<QCheckBox>(*window, "选择框_运行新版本")->isChecked());
+    EXPECT_EQ(control<QCheckBox>(*window, "选择框_运行新版本")->text(), QStringLiteral("运行最新版本"));
+    EXPECT_FALSE(control<QCheckBox>(*window, "选择框_删除旧版本")->isChecked());
+    EXPECT_EQ(control<QCheckBox>(*window, "选择框_删除旧版本")->text(), QStringLiteral("删除旧版本"));
+    auto* picture = control<QLabel>(*window, "图片框_版权");
+    EXPECT_EQ(picture->size(), QSize(119, 240));
+    EXPECT_FALSE(picture->pixmap().isNull());
+}
+
+TEST_F(UpdateWindowTest, RarPackageIsUnpackedAndTheNewProgramStarted)
+{
+    for (int version : {4, 5}) {
+        SCOPED_TRACE(version);
+        const fs::path marker = dir.path() / ("started" + std::to_string(version));
+        offer("langque.rar", rarArchive(version, {{"bin/langque", "#!/bin/sh\necho yes > " + marker.string() + "\n"},
+                                                   {"..\\lib\\libmsc.so", "library"}}));
+        auto window = open(url("langque.rar"));
+        click(*window, "按钮_开始更新");
+        EXPECT_EQ(caption(*window), QStringLiteral("更新中..."));
+        EXPECT_FALSE(control<QPushButton>(*window, "按钮_开始更新")->isEnabled());
+        settle(*window);
+        EXPECT_EQ(caption(*window), QStringLiteral("更新完成"));
+        EXPECT_TRUE(control<QPushButton>(*window, "按钮_开始更新")->isEnabled());
+        EXPECT_EQ(control<QTabWidget>(*window, "选择夹1")->currentIndex(), 1);
+        EXPECT_EQ(control<QLabel>(*window, "标签_已完成百分比")->text(), QStringLiteral("已完成：100%"));
+        EXPECT_EQ(TempDir::read(run() / "libmsc.so"), "library");
+        EXPECT_FALSE(fs::exists(run() / "gx.tmp"));
+        EXPECT_FALSE(fs::exists(run() / "langque.rar"));
+        EXPECT_EQ(window->newProgramPath(), run() / "langque");
+        EXPECT_TRUE(dialogs.messages.empty());
+
+        click(*window, "按钮_关闭");
+        EXPECT_TRUE(window->endsProgram());
+        EXPECT_FALSE(window->isVisible());
+        ASSERT_EQ(launcher.started.size(), 1u);
+        EXPECT_EQ(launcher.started[0], run() / "langque");
+        for (int i = 0; i < 100 && !fs::exists(marker); ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        EXPECT_TRUE(fs::exists(marker)); // the new program really ran
+        launcher.started.clear();
+    }
+}
+
+TEST_F(UpdateWindowTest, DeleteOldVersionSparesAJustInstalledProgram)
+{
+    struct Row {
+        const char* package;
+        std::string bytes;
+        bool oldRemains;
+    };
+    const Row rows[] = {
+        {"setup.exe", "#!/bin/sh\n", false},                      // a new program of another name: the old one goes
+        {"langque.rar", rar5Archive({{"langque", "#!/bin/sh\n"}}), true}, // the new program took the old one's name
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.package);
+        TempDir::write(run() / "langque", "old program");
+        offer(row.package, row.bytes);
+        auto window = open(url(row.package));
+        click(*window, "按钮_开始更新");
+        settle(*window);
+        ASSERT_EQ(caption(*window), QStringLiteral("更新完成"));
+        EXPECT_TRUE((fs::status(window->newProgramPath()).permissions() & fs::perms::owner_exec) != fs::perms::none);
+        control<QCheckBox>(*window, "选择框_运行新版本")->setChecked(false);
+        control<QCheckBox>(*window, "选择框_删除旧版本")->setChecked(true);
+        click(*window, "按钮_关闭");
+        EXPECT_TRUE(window->endsProgram());
+        EXPECT_TRUE(launcher.started.empty());
+        EXPECT_EQ(fs::exists(run() / "langque"), row.oldRemains);
+        EXPECT_TRUE(fs::exists(window->newProgramPath()));
+    }
+}
+
+TEST_F(UpdateWindowTest, CapitalRarIsNeitherUnpackedNorStarted)
+{
+    offer("langque.RAR", rar5Archive({{"langque2", "x"}}));
+    auto window = open(url("langque.RAR"));
+    click(*window, "按钮_开始更新");
+    settle(*window);
+    EXPECT_EQ(caption(*window), QStringLiteral("更新完成"));
+    EXPECT_TRUE(fs::exists(run() / "langque.RAR"));
+    EXPECT_FALSE(fs::exists(run() / "langque2"));
+    click(*window, "按钮_关闭");
+    EXPECT_TRUE(launcher.started.empty());
+}
+
+TEST_F(UpdateWindowTest, FailuresAreToldAndEndTheProgram)
+{
+    struct Row {
+        const char* name;
+        std::string link;
+        std::string sha256;
+        const char* message;
+    };
+    offer("broken.rar", "Rar!\x1a\x07\x01\x00 broken");
+    offer("setup.exe", "#!/bin/sh\n");
+    const Row rows[] = {
+        {"no such file", url("missing.rar"), "", "不能打开该URL!"},
+        {"corrupt archive", url("broken.rar"), "", nullptr},
+        {"checksum", url("setup.exe"), std::string(64, 'a'), "更新包校验失败!"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        dialogs.messages.clear();
+        online.productInfo.sha256 = row.sha256;
+        auto window = open(row.link);
+        click(*window, "按钮_开始更新");
+        settle(*window);
+        ASSERT_EQ(dialogs.messages.size(), 1u);
+        const std::string expected =
+            row.message ? row.message : "更新包解压失败，请手动解压：" + (run() / "broken.rar").string();
+        EXPECT_EQ(dialogs.messages[0].text, expected);
+        EXPECT_EQ(dialogs.messages[0].buttons, BoxButtons::Ok);
+        EXPECT_EQ(dialogs.messages[0].icon, BoxIcon::None);
+        EXPECT_TRUE(window->endsProgram());
+        EXPECT_FALSE(window->isVisible());
+        EXPECT_NE(control<QTabWidget>(*window, "选择夹1")->currentIndex(), 1);
+    }
+    EXPECT_TRUE(fs::exists(run() / "broken.rar")); // kept for unpacking by hand
+}
+
+TEST_F(UpdateWindowTest, UnwritableRunDirectory)
+{
+    TempDir::write(dir.file("plain"), "x");
+    offer("setup.exe", "#!/bin/sh\n");
+    online.DownloadLink = url("setup.exe");
+    UpdateWindow window(UpdateEnvironment{online, dialogs, browser, launcher, dir.file("plain"), run() / "langque", {}});
+    window.show();
+    click(window, "按钮_开始更新");
+    settle(window);
+    ASSERT_EQ(dialogs.messages.size(), 1u);
+    EXPECT_EQ(dialogs.messages[0].text, "不能打开本地的文件!");
+    EXPECT_TRUE(window.endsProgram());
+}
+
+TEST_F(UpdateWindowTest, ClosingDuringTheDownloadAsksFirst)
+{
+    auto window = open(server.host.url("/slow/pkg.rar"));
+    click(*window, "按钮_开始更新");
+    auto* percent = control<QLabel>(*window, "标签_已完成百分比");
+    for (int i = 0; i < 200 && percent->text() == QStringLiteral("已完成：0%") && !fs::exists(run() / "gx.tmp"); ++i) {
+        QCoreApplication::processEvents();
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    ASSERT_TRUE(window->downloadRunning());
+
+    // Cancel: the download goes on.
+    dialogs.questionAnswers = {false};
+    click(*window, "按钮_关闭");
+    ASSERT_EQ(dialogs.messages.size(), 1u);
+    EXPECT_EQ(dialogs.messages[0].text, "软件正在更新，是否确认退出？");
+    EXPECT_EQ(dialogs.messages[0].caption, "询问");
+    EXPECT_EQ(dialogs.messages[0].buttons, BoxButtons::OkCancel);
+    EXPECT_EQ(dialogs.messages[0].icon, BoxIcon::Question);
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_TRUE(window->downloadRunning());
+
+    // OK, through the window's own close button: the transfer ends and leaves nothing behind.
+    dialogs.questionAnswers = {true};
+    const auto start = std::chrono::steady_clock::now();
+    window->close();
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(3));
+    EXPECT_EQ(dialogs.messages.size(), 2u);
+    EXPECT_FALSE(window->downloadRunning());
+    EXPECT_FALSE(window->isVisible());
+    EXPECT_TRUE(window->endsProgram());
+    EXPECT_FALSE(fs::exists(run() / "gx.tmp"));
+    EXPECT_TRUE(fs::exists(run() / "langque"));
+}
+
+TEST_F(UpdateWindowTest, WaysOut)
+{
+    {
+        // Before the update starts, closing ends the program at once.
+        auto window = open(url("x.rar"));
+        click(*window, "按钮_关闭");
+        EXPECT_TRUE(window->endsProgram());
+        EXPECT_FALSE(window->isVisible());
+        EXPECT_TRUE(dialogs.messages.empty());
+    }
+    {
+        // Escape counts as closing.
+        auto window = open(url("x.rar"));
+        QTest::keyClick(window.get(), Qt::Key_Escape);
+        EXPECT_TRUE(window->endsProgram());
+        EXPECT_FALSE(window->isVisible());
+    }
+    {
+        // A double-click on the picture without Ctrl does nothing; with Ctrl the window closes and start-up goes on.
+        auto window = open(url("x.rar"));
+        auto* picture = control<QLabel>(*window, "图片框_版权");
+        QTest::mouseDClick(picture, Qt::LeftButton);
+        EXPECT_TRUE(window->isVisible());
+        QTest::mouseDClick(picture, Qt::LeftButton, Qt::ControlModifier);
+        EXPECT_FALSE(window->isVisible());
+        EXPECT_FALSE(window->endsProgram());
+    }
+}
+
+TEST_F(UpdateWindowTest, ResolutionFailureLeavesTheWindowIdle)
+{
+    auto window = open(server.host.url("/files/download"));
+    dialogs.questionAnswers = {true};
+    click(*window, "按钮_开始更新");
+    ASSERT_EQ(dialogs.messages.size(), 1u);
+    EXPECT_EQ(dialogs.messages[0].text, "获取软件文件名失败，是否进行手动下载？");
+    EXPECT_EQ(caption(*window), QStringLiteral("开始更新(&U)"));
+    EXPECT_TRUE(control<QPushButton>(*window, "按钮_开始更新")->isEnabled());
+    EXPECT_FALSE(window->downloadRunning());
+    EXPECT_EQ(browser.opened.size(), 1u);
+
+    // The label opens the manual download off the window's thread.
+    online.DownloadLink = "http://pan.baidu.com/s/1x#abcd";
+    QTest::mouseClick(control<QLabel>(*window, "标签1"), Qt::LeftButton);
+    window.reset(); // joins the opener
+    ASSERT_EQ(browser.opened.size(), 2u);
+    EXPECT_EQ(browser.opened[1], "http://pan.baidu.com/s/1x#密码:abcd");
+}
+
+} // namespace
