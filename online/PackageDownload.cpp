@@ -1,8 +1,8 @@
 #include "online/PackageDownload.h"
 
-#include "net/CookieStore.h"
 #include "net/CurlGlobal.h"
 #include "net/HttpRequest.h"
+#include "net/TransferCancellation.h"
 #include "platform/TextCodec.h"
 
 #include <fcntl.h>
@@ -119,7 +119,7 @@ size_t onBody(char* data, size_t size, size_t count, void* user)
 
 int onProgress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t)
 {
-    return *static_cast<Transfer*>(user)->cancelled ? 1 : 0;
+    return *static_cast<Transfer*>(user)->cancelled || transfersCancelled() ? 1 : 0;
 }
 
 // Header values come from outside (the share link): no line breaks may reach the request.
@@ -186,34 +186,17 @@ DownloadError PackageDownload::run()
     t.start = Clock::now();
 
     const std::string address = oneLine(url_);
+    // http and https only, the trusted authorities, LANGQUE_CONNECT_TO, and the process cookie store:
+    // the resolvers leave the share's cookies there and the download carries them.
+    applyCommonHandleSettings(handle, CookieSharing::ProcessStore);
     curl_easy_setopt(handle, CURLOPT_URL, address.c_str());
-    curl_easy_setopt(handle, CURLOPT_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(handle, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
     curl_easy_setopt(handle, CURLOPT_FOLLOWLOCATION, 1L);
     curl_easy_setopt(handle, CURLOPT_MAXREDIRS, 20L);
-    curl_easy_setopt(handle, CURLOPT_NOSIGNAL, 1L);
     curl_easy_setopt(handle, CURLOPT_BUFFERSIZE, BlockSize);
     curl_easy_setopt(handle, CURLOPT_CONNECTTIMEOUT, 60L);
     // A transfer that stalls for two minutes counts as broken off.
     curl_easy_setopt(handle, CURLOPT_LOW_SPEED_LIMIT, 1L);
     curl_easy_setopt(handle, CURLOPT_LOW_SPEED_TIME, 120L);
-    applyTrustedAuthorities(handle);
-    // The resolvers leave the share's cookies in the process store; the download carries them.
-    curl_easy_setopt(handle, CURLOPT_SHARE, ProcessCookieStore::instance().share());
-    curl_easy_setopt(handle, CURLOPT_COOKIEFILE, "");
-    CurlSlist connectTo;
-    if (const char* redirects = std::getenv("LANGQUE_CONNECT_TO")) {
-        std::string list = redirects;
-        size_t start = 0;
-        while (start <= list.size()) {
-            const size_t comma = std::min(list.find(',', start), list.size());
-            const std::string item = list.substr(start, comma - start);
-            if (!item.empty())
-                connectTo.reset(curl_slist_append(connectTo.release(), item.c_str()));
-            start = comma + 1;
-        }
-        curl_easy_setopt(handle, CURLOPT_CONNECT_TO, connectTo.get());
-    }
 
     // The encodings offered are decoded, so the file holds the package itself.
     curl_easy_setopt(handle, CURLOPT_ACCEPT_ENCODING, "gzip, deflate");

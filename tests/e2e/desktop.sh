@@ -17,6 +17,8 @@ stop_desktop() {
 trap stop_desktop EXIT
 
 start_desktop() {
+  # The version check at start-up asks a local port where nothing answers unless a script says otherwise.
+  export LANGQUE_HOST_PRODUCT_INFO=${LANGQUE_HOST_PRODUCT_INFO:-127.0.0.1:9}
   local display
   for display in $(seq 90 140); do
     [ -e "/tmp/.X11-unix/X$display" ] || [ -e "/tmp/.X$display-lock" ] || break
