@@ -1,0 +1,45 @@
+// The product-information service (TLS, with a certificate made for the run) and a download host, as a
+// program for the end-to-end update script. The service offers version 2.2 as a mandatory update whose
+// package, langque.rar, holds a new "langque" that writes MARKER when it runs. Prints the service's
+// port, the download host's port and the certificate file on one line, then logs each deciphered
+// version request.
+#include "net/support/LoopbackServer.h"
+#include "online/support/ProductInfoStandIn.h"
+#include "online/support/RarWriter.h"
+
+#include <chrono>
+#include <fstream>
+#include <iostream>
+#include <thread>
+
+int main(int argc, char** argv)
+{
+    if (argc != 3) {
+        std::cerr << "usage: e2e_update_host MARKER LOG\n";
+        return 2;
+    }
+    const std::string package = rar5Archive({
+        {"langque2.2/langque", "#!/bin/sh\necho ran > '" + std::string(argv[1]) + "'\n"},
+        {"langque2.2/docs/readme.txt", "new version\n"},
+    });
+    LoopbackServer downloads;
+    downloads.server().Get("/files/langque.rar", [&package](const httplib::Request&, httplib::Response& res) {
+        res.set_content(package, "application/octet-stream");
+    });
+    downloads.start();
+
+    ProductInfoStandIn service;
+    service.answer(R"({"version":"2.2","downlink":"http://127.0.0.1:)" + std::to_string(downloads.port())
+                   + R"(/files/langque.rar","content":"1. 新的版本","sname":"朗雀语音合成工具"})");
+    std::ofstream log(argv[2], std::ios::app);
+    std::cout << service.host().substr(service.host().find(':') + 1) << ' ' << downloads.port() << ' '
+              << testCertificate().certFile << std::endl;
+
+    size_t logged = 0;
+    for (;;) {
+        const auto received = service.received();
+        for (; logged < received.size(); ++logged)
+            log << received[logged].plain << '\t' << received[logged].userAgent << std::endl;
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+}
