@@ -1,0 +1,133 @@
+// Speed and memory of DownloadFile against the curl command line, both writing the same package from
+// the same loopback server to a file in the same run. The server runs in a child process so that the
+// memory figures are the client's alone.
+//   download_bench [package megabytes, default 200] [rounds, default 3]
+
+#include "online/PackageDownload.h"
+
+#include <httplib.h>
+
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+double secondsSince(Clock::time_point start)
+{
+    return std::chrono::duration<double>(Clock::now() - start).count();
+}
+
+long long statusBytes(const char* field)
+{
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    const size_t length = std::char_traits<char>::length(field);
+    while (std::getline(status, line)) {
+        if (line.compare(0, length, field) == 0)
+            return std::atoll(line.c_str() + length) * 1024;
+    }
+    return -1;
+}
+
+[[noreturn]] void serve(int port, size_t bodyBytes, int readyPipe)
+{
+    httplib::Server server;
+    static char chunk[256 * 1024];
+    std::fill(std::begin(chunk), std::end(chunk), 'p');
+    server.Get("/langque.rar", [bodyBytes](const httplib::Request&, httplib::Response& res) {
+        res.set_content_provider(bodyBytes, "application/octet-stream",
+                                 [](size_t, size_t length, httplib::DataSink& sink) {
+                                     return sink.write(chunk, std::min(length, sizeof chunk));
+                                 });
+    });
+    if (!server.bind_to_port("127.0.0.1", port))
+        _exit(1);
+    const char ok = 1;
+    (void)!write(readyPipe, &ok, 1);
+    server.listen_after_bind();
+    _exit(0);
+}
+
+double timeCommand(const std::string& command)
+{
+    const Clock::time_point start = Clock::now();
+    if (std::system(command.c_str()) != 0)
+        std::fprintf(stderr, "command failed: %s\n", command.c_str());
+    return secondsSince(start);
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    const size_t megabytes = argc > 1 ? std::strtoul(argv[1], nullptr, 10) : 200;
+    const int rounds = argc > 2 ? std::atoi(argv[2]) : 3;
+    const size_t bodyBytes = megabytes * 1000 * 1000;
+    const int port = 20000 + static_cast<int>(getpid() % 20000);
+
+    int ready[2];
+    if (pipe(ready) != 0)
+        return 1;
+    const pid_t server = fork();
+    if (server == 0)
+        serve(port, bodyBytes, ready[1]);
+    char ok = 0;
+    if (read(ready[0], &ok, 1) != 1) {
+        std::fprintf(stderr, "server did not start on port %d\n", port);
+        return 1;
+    }
+    const std::string address = "http://127.0.0.1:" + std::to_string(port) + "/langque.rar";
+    const std::filesystem::path dir = std::filesystem::temp_directory_path();
+    const std::filesystem::path ours = dir / ("download-bench-" + std::to_string(getpid()) + ".tmp");
+    const std::filesystem::path theirs = dir / ("download-bench-curl-" + std::to_string(getpid()) + ".tmp");
+
+    // The window's handler keeps the latest report; the bench does the same work per block.
+    std::atomic<std::uint64_t> latest{0};
+    const PackageDownload::ProgressHandler progress = [&latest](const DownloadProgress& p) { latest = p.written; };
+
+    const long long residentBefore = statusBytes("VmRSS:");
+    const long long peakBefore = statusBytes("VmHWM:");
+    double oursBest = 1e9;
+    double curlBest = 1e9;
+    bool intact = true;
+    for (int round = 0; round < rounds; ++round) {
+        // Alternate which goes first, so that neither always meets a cold or a warm page cache.
+        for (int turn = 0; turn < 2; ++turn) {
+            if ((turn + round) % 2 == 0) {
+                const Clock::time_point start = Clock::now();
+                const int result = DownloadFile(address, ours, progress, "http://share/s/1");
+                oursBest = std::min(oursBest, secondsSince(start));
+                intact = intact && result == 0 && std::filesystem::file_size(ours) == bodyBytes;
+            } else {
+                curlBest = std::min(curlBest, timeCommand("curl -s -o " + theirs.string() + " " + address));
+            }
+        }
+        std::filesystem::remove(ours);
+        std::filesystem::remove(theirs);
+    }
+    const long long peakAfter = statusBytes("VmHWM:");
+    const double mb = static_cast<double>(bodyBytes) / 1e6;
+    std::printf("package %zu MB to a file, best of %d: DownloadFile %.3f s (%.0f MB/s), curl command line %.3f s "
+                "(%.0f MB/s), ratio %.2f%s\n",
+                megabytes, rounds, oursBest, mb / oursBest, curlBest, mb / curlBest, oursBest / curlBest,
+                intact ? "" : " [PACKAGE INCOMPLETE]");
+    std::printf("resident before %.1f MB; peak before the downloads %.1f MB, after %.1f MB (growth %.2f MB)\n",
+                static_cast<double>(residentBefore) / 1e6, static_cast<double>(peakBefore) / 1e6,
+                static_cast<double>(peakAfter) / 1e6, static_cast<double>(peakAfter - peakBefore) / 1e6);
+
+    kill(server, SIGTERM);
+    waitpid(server, nullptr, 0);
+    return 0;
+}
