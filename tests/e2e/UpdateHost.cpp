@@ -3,9 +3,10 @@
 // package, langque.rar, holds a new "langque" that writes MARKER when it runs. Prints the service's
 // port, the download host's port and the certificate file on one line, then logs each deciphered
 // version request.
-#include "net/support/LoopbackServer.h"
-#include "online/support/ProductInfoStandIn.h"
-#include "online/support/RarWriter.h"
+#include "support/LoopbackServer.h"
+#include "support/TestCertificates.h"
+#include "support/ProductInfoStandIn.h"
+#include "support/RarWriter.h"
 
 #include <chrono>
 #include <fstream>
@@ -33,7 +34,7 @@ int main(int argc, char** argv)
                    + R"(/files/langque.rar","content":"1. 新的版本","sname":"朗雀语音合成工具"})");
     std::ofstream log(argv[2], std::ios::app);
     std::cout << service.host().substr(service.host().find(':') + 1) << ' ' << downloads.port() << ' '
-              << testCertificate().certFile << std::endl;
+              << testAuthorityFile() << std::endl;
 
     size_t logged = 0;
     for (;;) {

@@ -1,5 +1,6 @@
 #include "net/CookieStore.h"
-#include "net/support/LoopbackServer.h"
+#include "support/LoopbackServer.h"
+#include "support/TestCertificates.h"
 #include "online/DownloadProgressDisplay.h"
 #include "online/PackageDownload.h"
 #include "platform/TextCodec.h"

@@ -1,4 +1,5 @@
-#include "net/support/LoopbackServer.h"
+#include "support/LoopbackServer.h"
+#include "support/TestCertificates.h"
 #include "online/OnlineState.h"
 #include "online/UpdateWindow.h"
 #include "platform/ProgramLauncher.h"

@@ -18,7 +18,7 @@ protected:
     static void SetUpTestSuite()
     {
         service = new ProductInfoStandIn;
-        setTrustedAuthorityFile(testCertificate().certFile);
+        setTrustedAuthorityFile(testAuthorityFile());
         // The configured host is read once, so it is set before anything reads it.
         ::setenv("LANGQUE_HOST_PRODUCT_INFO", service->host().c_str(), 1);
     }

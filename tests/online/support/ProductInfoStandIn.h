@@ -1,6 +1,7 @@
 #pragma once
 
-#include "net/support/LoopbackServer.h"
+#include "support/LoopbackServer.h"
+#include "support/TestCertificates.h"
 
 #include <mutex>
 #include <string>
