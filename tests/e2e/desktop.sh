@@ -69,7 +69,8 @@ start_program() {
   "$run/langque" >"$log" 2>&1 &
   APP=$!
   WIN=$(wait_for_window "朗雀语音合成工具V2.1")
-  sleep 0.5
+  # The title comes before the engine set-up, and the window takes no input until start-up has finished.
+  sleep 1.5
 }
 
 # Replaces the text box's content by typing, as a user would.
