@@ -1,5 +1,7 @@
 #include "app/IniFile.h"
 
+#include "platform/AsciiText.h"
+
 #include <algorithm>
 #include <fstream>
 #include <optional>
@@ -7,39 +9,22 @@
 
 namespace {
 
-std::string trim(std::string_view text)
-{
-    const size_t first = text.find_first_not_of(" \t");
-    if (first == std::string_view::npos)
-        return {};
-    const size_t last = text.find_last_not_of(" \t");
-    return std::string(text.substr(first, last - first + 1));
-}
-
-bool sameName(std::string_view a, std::string_view b)
-{
-    return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
-        const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
-        return lower(x) == lower(y);
-    });
-}
-
 // The section name of a "[name]" line, or nullopt for other lines.
 std::optional<std::string> sectionName(const std::string& line)
 {
-    const std::string text = trim(line);
+    const std::string text = trimmed(line);
     if (text.size() < 2 || text.front() != '[')
         return std::nullopt;
     const size_t close = text.find(']');
     if (close == std::string::npos)
         return std::nullopt;
-    return trim(std::string_view(text).substr(1, close - 1));
+    return trimmed(std::string_view(text).substr(1, close - 1));
 }
 
 bool isKeyLine(const std::string& line, const std::string& key)
 {
     const size_t equals = line.find('=');
-    return equals != std::string::npos && sameName(trim(std::string_view(line).substr(0, equals)), key);
+    return equals != std::string::npos && equalsNoCase(trimmed(std::string_view(line).substr(0, equals)), key);
 }
 
 std::string unquote(std::string value)
@@ -78,11 +63,11 @@ std::string IniFile::value(const std::string& section, const std::string& key) c
     bool inSection = false;
     for (const std::string& line : lines_) {
         if (const std::optional<std::string> name = sectionName(line)) {
-            inSection = sameName(*name, section);
+            inSection = equalsNoCase(*name, section);
             continue;
         }
         if (inSection && isKeyLine(line, key)) {
-            std::string found = unquote(trim(std::string_view(line).substr(line.find('=') + 1)));
+            std::string found = unquote(trimmed(std::string_view(line).substr(line.find('=') + 1)));
             if (found.size() > kValueCapacity)
                 found.resize(kValueCapacity);
             return found;
@@ -100,7 +85,7 @@ void IniFile::setValue(const std::string& section, const std::string& key, const
         if (const std::optional<std::string> name = sectionName(lines_[i])) {
             if (inSection)
                 break;
-            inSection = sameName(*name, section);
+            inSection = equalsNoCase(*name, section);
             if (inSection)
                 sectionEnd = i + 1;
             continue;
@@ -111,7 +96,7 @@ void IniFile::setValue(const std::string& section, const std::string& key, const
             lines_[i] = entry;
             return;
         }
-        if (!trim(lines_[i]).empty())
+        if (!trimmed(lines_[i]).empty())
             sectionEnd = i + 1;
     }
     if (sectionEnd) {

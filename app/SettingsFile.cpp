@@ -2,6 +2,7 @@
 
 #include "app/IniFile.h"
 #include "app/ListSelection.h"
+#include "platform/AsciiText.h"
 #include "platform/Dialogs.h"
 #include "platform/EditText.h"
 #include "platform/ProgramPaths.h"
@@ -33,12 +34,6 @@ const std::string& comboSection()
 std::string controlName(const QObject* control)
 {
     return fromQString(control->objectName());
-}
-
-void replaceAll(std::string& text, std::string_view from, std::string_view to)
-{
-    for (size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
-        text.replace(at, from.size(), to);
 }
 
 // Leading digits with an optional sign, as the Windows text-to-number conversion reads them; 0 otherwise.

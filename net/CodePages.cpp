@@ -1,5 +1,6 @@
 #include "net/CodePages.h"
 
+#include "platform/AsciiText.h"
 #include "platform/TextCodec.h"
 
 #include <QChar>
@@ -104,27 +105,7 @@ std::string gbkUnitOrEmpty(char16_t unit)
 
 bool isHexDigit(char c)
 {
-    return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
-}
-
-int hexValue(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    return (c | 0x20) - 'a' + 10;
-}
-
-void replaceAll(std::string& text, std::string_view what, std::string_view with)
-{
-    std::string out;
-    size_t from = 0;
-    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, from)) {
-        out.append(text, from, at - from);
-        out += with;
-        from = at + what.size();
-    }
-    out.append(text, from);
-    text = std::move(out);
+    return hexDigitValue(c) >= 0;
 }
 
 } // namespace
@@ -191,7 +172,7 @@ std::string UnescapeUnicode(std::string_view input)
         }
         char16_t unit = 0;
         for (size_t k = i + 2; k < i + 6; ++k)
-            unit = static_cast<char16_t>(unit << 4 | hexValue(text[k]));
+            unit = static_cast<char16_t>(unit << 4 | hexDigitValue(text[k]));
         auto known = replacements.find(unit);
         if (known == replacements.end()) {
             // A text holds no NUL, so U+0000 has no text either.

@@ -18,14 +18,6 @@ namespace {
 
 constexpr int maxRedirects = 20;
 
-std::string trimmed(const std::string& text)
-{
-    const size_t first = text.find_first_not_of(" \t");
-    if (first == std::string::npos)
-        return {};
-    return text.substr(first, text.find_last_not_of(" \t") - first + 1);
-}
-
 // Request headers as set one by one: a later header of the same name replaces the earlier one.
 class HeaderSet {
 public:
@@ -99,18 +91,6 @@ std::string defaultComRequestHeaders(const std::string& url)
 {
     return "Referer: " + url + "\r\nAccept: */*\r\nAccept-Language: zh-cn\r\nUser-Agent: " + defaultAgent
         + "\r\nContent-Type: application/x-www-form-urlencoded";
-}
-
-std::string HeaderName(const std::string& line)
-{
-    const size_t colon = line.find(':');
-    return colon == std::string::npos ? std::string() : trimmed(line.substr(0, colon));
-}
-
-std::string HeaderValue(const std::string& line)
-{
-    const size_t colon = line.find(':');
-    return colon == std::string::npos ? std::string() : trimmed(line.substr(colon + 1));
 }
 
 std::string SendComHttpRequest(const ComHttpRequest& request)

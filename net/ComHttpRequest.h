@@ -1,5 +1,7 @@
 #pragma once
 
+#include "net/HeaderText.h"
+
 #include <string>
 
 // Any value but Post is GET.
@@ -59,7 +61,3 @@ ComTimeouts comTimeoutsFor(int timeoutSeconds);
 
 // The default request header block for url.
 std::string defaultComRequestHeaders(const std::string& url);
-
-// The text before / after the first ":" of a header line, trimmed; empty without ":".
-std::string HeaderName(const std::string& line);
-std::string HeaderValue(const std::string& line);

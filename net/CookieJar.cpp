@@ -3,6 +3,7 @@
 #include "net/HeaderText.h"
 #include "net/TextSearch.h"
 #include "net/UrlParts.h"
+#include "platform/AsciiText.h"
 
 #include <algorithm>
 #include <cctype>
@@ -25,24 +26,6 @@ std::vector<std::string> split(const std::string& text, const std::string& separ
         start = at + separator.size();
     }
     return parts;
-}
-
-void removeSpaces(std::string& text)
-{
-    text.erase(std::remove(text.begin(), text.end(), ' '), text.end());
-}
-
-bool endsWith(const std::string& text, const std::string& tail)
-{
-    return text.size() >= tail.size() && text.compare(text.size() - tail.size(), tail.size(), tail) == 0;
-}
-
-size_t findNoCase(const std::string& text, const std::string& part)
-{
-    const auto at = std::search(text.begin(), text.end(), part.begin(), part.end(), [](char a, char b) {
-        return std::tolower(static_cast<unsigned char>(a)) == std::tolower(static_cast<unsigned char>(b));
-    });
-    return at == text.end() ? std::string::npos : static_cast<size_t>(at - text.begin());
 }
 
 std::string storeAddress(const std::string& url)
@@ -99,8 +82,8 @@ int weekday(const DateTime& date)
 
 std::string MergeCookies(std::string& jar, std::string& received)
 {
-    removeSpaces(jar);
-    removeSpaces(received);
+    jar = withoutSpaces(jar);
+    received = withoutSpaces(received);
     const std::vector<std::string> jarItems = split(jar, ";");
     std::vector<std::string> items = split(received, ";");
     std::vector<std::string> receivedNames;

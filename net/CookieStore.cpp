@@ -2,6 +2,7 @@
 
 #include "net/CurlGlobal.h"
 #include "net/UrlParts.h"
+#include "platform/AsciiText.h"
 
 #include <arpa/inet.h>
 
@@ -25,30 +26,10 @@ void unlockShare(CURL*, curl_lock_data data, void*)
     shareLocks[data].unlock();
 }
 
-std::string trimmed(const std::string& text)
-{
-    const size_t first = text.find_first_not_of(" \t");
-    if (first == std::string::npos)
-        return {};
-    return text.substr(first, text.find_last_not_of(" \t") - first + 1);
-}
-
-std::string lower(std::string text)
-{
-    std::transform(text.begin(), text.end(), text.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return text;
-}
-
 bool isIpAddress(const std::string& host)
 {
     unsigned char buffer[16];
     return inet_pton(AF_INET, host.c_str(), buffer) == 1 || inet_pton(AF_INET6, host.c_str(), buffer) == 1;
-}
-
-bool endsWith(const std::string& text, const std::string& tail)
-{
-    return text.size() >= tail.size() && text.compare(text.size() - tail.size(), tail.size(), tail) == 0;
 }
 
 // The request path without query and fragment.
@@ -161,10 +142,10 @@ bool ProcessCookieStore::setCookie(const std::string& url, const std::string& na
         const std::string attribute = data.substr(at + 1, next == std::string::npos ? std::string::npos : next - at - 1);
         at = next;
         const size_t equals = attribute.find('=');
-        const std::string key = lower(trimmed(attribute.substr(0, equals)));
+        const std::string key = lowerAscii(trimmed(attribute.substr(0, equals)));
         const std::string text = equals == std::string::npos ? std::string() : trimmed(attribute.substr(equals + 1));
         if (key == "domain") {
-            domain = lower(text);
+            domain = lowerAscii(text);
             if (!domain.empty() && domain.front() == '.')
                 domain.erase(0, 1);
         } else if (key == "path") {

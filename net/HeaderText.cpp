@@ -1,36 +1,5 @@
 #include "net/HeaderText.h"
 
-#include <algorithm>
-#include <cctype>
-
-std::string trimSpaces(const std::string& text)
-{
-    const size_t first = text.find_first_not_of(' ');
-    if (first == std::string::npos)
-        return {};
-    return text.substr(first, text.find_last_not_of(' ') - first + 1);
-}
-
-std::string withoutSpaces(std::string text)
-{
-    text.erase(std::remove(text.begin(), text.end(), ' '), text.end());
-    return text;
-}
-
-std::string upperAscii(std::string text)
-{
-    std::transform(text.begin(), text.end(), text.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
-    return text;
-}
-
-bool equalsNoCase(const std::string& a, const std::string& b)
-{
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-               return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
-           });
-}
-
 std::vector<std::string> splitLines(const std::string& block)
 {
     std::vector<std::string> lines;
@@ -43,4 +12,22 @@ std::vector<std::string> splitLines(const std::string& block)
         start = end + 2;
     }
     return lines;
+}
+
+std::string HeaderName(const std::string& line)
+{
+    const size_t colon = line.find(':');
+    return colon == std::string::npos ? std::string() : trimmed(line.substr(0, colon));
+}
+
+std::string HeaderValue(const std::string& line)
+{
+    const size_t colon = line.find(':');
+    return colon == std::string::npos ? std::string() : trimmed(line.substr(colon + 1));
+}
+
+bool isHeaderNamed(const std::string& line, std::string_view name)
+{
+    const size_t colon = line.find(':');
+    return colon != std::string::npos && equalsNoCase(trimSpaces(std::string_view(line).substr(0, colon)), name);
 }

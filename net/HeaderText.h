@@ -1,17 +1,17 @@
 #pragma once
 
+#include "platform/AsciiText.h"
+
 #include <string>
 #include <vector>
 
 // Small text pieces that the request operations share when they read and write header blocks.
 
-// The text with spaces removed at both ends.
-std::string trimSpaces(const std::string& text);
-// The text with every space removed.
-std::string withoutSpaces(std::string text);
-// ASCII letters upper-cased.
-std::string upperAscii(std::string text);
-// ASCII comparison without regard to letter case.
-bool equalsNoCase(const std::string& a, const std::string& b);
 // A block split at "\r\n"; a trailing "\r\n" adds no empty last line.
 std::vector<std::string> splitLines(const std::string& block);
+// The name before the first ":" of a header line, blanks and tabs trimmed; empty without a colon.
+std::string HeaderName(const std::string& line);
+// The value after the first ":" of a header line, blanks and tabs trimmed; empty without a colon.
+std::string HeaderValue(const std::string& line);
+// Whether the line's name before its first ":", spaces trimmed, is name without regard to case.
+bool isHeaderNamed(const std::string& line, std::string_view name);

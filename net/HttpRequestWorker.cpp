@@ -10,12 +10,6 @@
 
 namespace {
 
-bool isHeaderNamed(const std::string& line, const char* name)
-{
-    const size_t colon = line.find(':');
-    return colon != std::string::npos && upperAscii(trimSpaces(line.substr(0, colon))) == name;
-}
-
 // name=value items of the response's Set-Cookie lines, by the letter of the old engine: the value
 // runs from the first "=" to the next ";", and a line where that is empty contributes nothing.
 std::string collectCookies(const std::string& headers)

@@ -1,5 +1,7 @@
 #include "net/TextSearch.h"
 
+#include "platform/AsciiText.h"
+
 #include <algorithm>
 #include <limits>
 
@@ -88,10 +90,7 @@ std::string JsonNumberText(const std::string& text, const std::string& key)
 
 std::string ReplaceText(std::string text, const std::string& from, const std::string& to)
 {
-    if (from.empty())
-        return text;
-    for (size_t at = text.find(from); at != notFound; at = text.find(from, at + to.size()))
-        text.replace(at, from.size(), to);
+    replaceAll(text, from, to);
     return text;
 }
 

@@ -1,18 +1,12 @@
 #include "net/UrlParts.h"
 
+#include "platform/AsciiText.h"
+
 #include <algorithm>
 #include <cctype>
 #include <string_view>
 
 namespace {
-
-bool startsWithNoCase(std::string_view text, std::string_view prefix)
-{
-    return text.size() >= prefix.size()
-        && std::equal(prefix.begin(), prefix.end(), text.begin(), [](char a, char b) {
-               return std::tolower(static_cast<unsigned char>(a)) == std::tolower(static_cast<unsigned char>(b));
-           });
-}
 
 // Length of the scheme prefix. Only a scheme at the very start counts: an address whose query
 // carries another address ("?u=https://...") keeps its own host.
@@ -23,13 +17,6 @@ size_t schemeLength(const std::string& url)
     if (startsWithNoCase(url, "http://"))
         return 7;
     return 0;
-}
-
-std::string lower(std::string text)
-{
-    std::transform(text.begin(), text.end(), text.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return text;
 }
 
 } // namespace
@@ -49,13 +36,13 @@ std::string GetUrlHost(const std::string& url, bool keepPort)
         if (colon != std::string::npos)
             host.resize(colon);
     }
-    return lower(std::move(host));
+    return lowerAscii(host);
 }
 
 std::string GetUrlPath(const std::string& url)
 {
     const std::string host = GetUrlHost(url, false);
-    const size_t at = lower(url).find(host, schemeLength(url));
+    const size_t at = lowerAscii(url).find(host, schemeLength(url));
     const size_t slash = url.find('/', at == std::string::npos ? schemeLength(url) : at);
     return slash == std::string::npos ? std::string("/") : url.substr(slash);
 }

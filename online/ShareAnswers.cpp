@@ -1,6 +1,7 @@
 #include "online/ShareAnswers.h"
 
 #include "net/CodePages.h"
+#include "platform/AsciiText.h"
 
 std::string ConvertAnswer(const std::string& body)
 {
@@ -24,15 +25,6 @@ std::string FetchPage(const std::string& url)
 
 std::string WithoutAll(std::string text, std::string_view what)
 {
-    if (what.empty())
-        return text;
-    std::string result;
-    result.reserve(text.size());
-    size_t from = 0;
-    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, from)) {
-        result.append(text, from, at - from);
-        from = at + what.size();
-    }
-    result.append(text, from, std::string::npos);
-    return result;
+    replaceAll(text, what, "");
+    return text;
 }

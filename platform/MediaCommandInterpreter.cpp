@@ -1,5 +1,6 @@
 #include "platform/MediaCommandInterpreter.h"
 
+#include "platform/AsciiText.h"
 #include "platform/AudioOutput.h"
 #include "platform/Mp3Decoder.h"
 
@@ -13,16 +14,9 @@
 
 namespace {
 
-std::string lower(std::string_view text)
-{
-    std::string out(text);
-    std::transform(out.begin(), out.end(), out.begin(), [](unsigned char c) { return char(std::tolower(c)); });
-    return out;
-}
-
 std::optional<PcmSound> readSound(const std::filesystem::path& file)
 {
-    if (lower(file.extension().string()) == ".wav") {
+    if (lowerAscii(file.extension().string()) == ".wav") {
         std::ifstream in(file, std::ios::binary);
         const std::string image{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
         return ReadWavImage(image);
@@ -40,7 +34,7 @@ MediaCommandInterpreter::~MediaCommandInterpreter()
 
 std::string MediaCommandInterpreter::channelOf(std::string_view alias)
 {
-    return "media:" + lower(alias);
+    return "media:" + lowerAscii(alias);
 }
 
 int MediaCommandInterpreter::sendCommand(std::string_view command)
@@ -48,17 +42,17 @@ int MediaCommandInterpreter::sendCommand(std::string_view command)
     const auto parts = MediaCommandWords(command);
     if (!parts || parts->empty())
         return kMediaUnknownCommand;
-    const std::string verb = lower(parts->front());
+    const std::string verb = lowerAscii(parts->front());
     const std::size_t count = parts->size();
     if (verb == "open") {
-        if (count != 4 || lower((*parts)[2]) != "alias")
+        if (count != 4 || lowerAscii((*parts)[2]) != "alias")
             return kMediaBadArguments;
-        return open(std::filesystem::path((*parts)[1]), lower((*parts)[3]));
+        return open(std::filesystem::path((*parts)[1]), lowerAscii((*parts)[3]));
     }
     if (verb == "play" || verb == "stop" || verb == "close") {
         if (count != 2)
             return kMediaBadArguments;
-        const std::string alias = lower((*parts)[1]);
+        const std::string alias = lowerAscii((*parts)[1]);
         if (verb == "play")
             return play(alias);
         if (verb == "stop")
