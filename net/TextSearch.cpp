@@ -9,11 +9,6 @@ namespace {
 
 constexpr size_t notFound = std::string::npos;
 
-char foldAscii(char c)
-{
-    return c >= 'A' && c <= 'Z' ? static_cast<char>(c + ('a' - 'A')) : c;
-}
-
 // Byte search; only ASCII letters fold, since GBK trail bytes must match exactly.
 size_t findText(const std::string& text, const std::string& part, size_t from, bool caseInsensitive)
 {
@@ -21,9 +16,10 @@ size_t findText(const std::string& text, const std::string& part, size_t from, b
         return notFound;
     if (!caseInsensitive)
         return text.find(part, from);
-    const auto at = std::search(text.begin() + static_cast<std::ptrdiff_t>(from), text.end(), part.begin(), part.end(),
-                                [](char a, char b) { return foldAscii(a) == foldAscii(b); });
-    return at == text.end() && !part.empty() ? notFound : static_cast<size_t>(at - text.begin());
+    if (part.empty())
+        return from;
+    const size_t at = findNoCase(std::string_view(text).substr(from), part);
+    return at == notFound ? notFound : from + at;
 }
 
 void fillList(const std::string& text, const std::string& left, const std::string& right,
