@@ -1,6 +1,6 @@
 #include "net/ConnectionRedirect.h"
 
-#include "net/HeaderText.h"
+#include "platform/AsciiText.h"
 
 #include <algorithm>
 #include <cstdlib>

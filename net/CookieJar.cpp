@@ -1,6 +1,5 @@
 #include "net/CookieJar.h"
 
-#include "net/HeaderText.h"
 #include "net/TextSearch.h"
 #include "net/UrlParts.h"
 #include "platform/AsciiText.h"

@@ -1,8 +1,8 @@
 #include "online/FeedbackSubmission.h"
 
-#include "net/HeaderText.h"
 #include "net/TextSearch.h"
 #include "net/UrlCoding.h"
+#include "platform/AsciiText.h"
 #include "platform/TextCodec.h"
 
 FeedbackEntry normalizedFeedback(FeedbackEntry entry)

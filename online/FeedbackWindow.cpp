@@ -1,12 +1,12 @@
 #include "online/FeedbackWindow.h"
 
 #include "net/CodePages.h"
-#include "net/HeaderText.h"
 #include "net/HttpRequest.h"
 #include "online/FeedbackReplies.h"
 #include "online/FeedbackSubmission.h"
 #include "online/FeedbackTypes.h"
 #include "online/OnlineState.h"
+#include "platform/AsciiText.h"
 #include "platform/Dialogs.h"
 #include "platform/EditText.h"
 #include "platform/TextCodec.h"
