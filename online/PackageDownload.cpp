@@ -3,6 +3,7 @@
 #include "net/CurlGlobal.h"
 #include "net/HttpRequest.h"
 #include "net/TransferCancellation.h"
+#include "platform/AsciiText.h"
 #include "platform/TextCodec.h"
 
 #include <fcntl.h>
@@ -47,9 +48,7 @@ size_t onHeader(char* data, size_t size, size_t count, void* user)
         t->location = false;
     }
     constexpr std::string_view lengthName = "content-length:";
-    std::string start(line.substr(0, lengthName.size()));
-    for (char& c : start)
-        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    const std::string start = lowerAscii(line.substr(0, lengthName.size()));
     if (start == lengthName) {
         std::uint64_t value = 0;
         size_t i = lengthName.size();

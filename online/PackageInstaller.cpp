@@ -1,5 +1,6 @@
 #include "online/PackageInstaller.h"
 
+#include "platform/AsciiText.h"
 #include "platform/TextCodec.h"
 
 #include <archive.h>
@@ -115,13 +116,6 @@ bool isSha256Text(const std::string& text)
             return false;
     }
     return true;
-}
-
-std::string lowerAscii(std::string text)
-{
-    for (char& c : text)
-        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return text;
 }
 
 } // namespace
