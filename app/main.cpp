@@ -5,6 +5,7 @@
 #include "net/OutsideHosts.h"
 #include "net/RandomText.h"
 #include "net/TransferCancellation.h"
+#include "online/CaptchaWindow.h"
 #include "online/FeedbackWindow.h"
 #include "online/UpdateWindow.h"
 #include "online/VersionCheck.h"
@@ -50,9 +51,17 @@ int main(int argc, char** argv)
     Program program(state, window, speech, dialogs, paths);
     program.setUpdateCheck([&] {
         return CheckForUpdate(state.online, state.LocalVersion, state.SoftwareId, dialogs, [&] {
+            // The share service's captcha is asked for in a window over the update window.
+            QWidget* updateWindow = nullptr;
+            const auto askCaptcha = [&] {
+                CaptchaWindow captcha(state.online, updateWindow);
+                captcha.exec();
+            };
             UpdateWindow update({state.online, dialogs, browser, launcher, paths.programDirectory(),
-                                 std::filesystem::path(QCoreApplication::applicationFilePath().toStdString()), {}},
+                                 std::filesystem::path(QCoreApplication::applicationFilePath().toStdString()),
+                                 askCaptcha},
                                 &window);
+            updateWindow = &update;
             update.exec();
             return !update.endsProgram();
         });

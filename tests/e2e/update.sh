@@ -4,18 +4,21 @@
 # in the run directory and the new program runs after "关闭(&Q)".
 source "$(dirname "$0")/desktop.sh"
 build=$1
+# "share": the package is offered behind a cloud-drive share link that the update window resolves first.
+via=${2:-}
 start_desktop
 run="$E2E_WORK/run"
 make_run_directory "$build" "$run"
 marker="$E2E_WORK/new-version-ran"
 
-"$build/tests/e2e/e2e_update_host" "$marker" "$E2E_WORK/requests.log" >"$E2E_WORK/host.out" 2>&1 &
+"$build/tests/e2e/e2e_update_host" "$marker" "$E2E_WORK/requests.log" $via >"$E2E_WORK/host.out" 2>&1 &
 E2E_PIDS+=($!)
 for _ in $(seq 100); do [ -s "$E2E_WORK/host.out" ] && break; sleep 0.1; done
-read -r product download cert <"$E2E_WORK/host.out" || fail "update host did not start"
+read -r product download cert redirect <"$E2E_WORK/host.out" || fail "update host did not start"
+[ "$redirect" = "-" ] && redirect=""
 [ -f "$cert" ] || fail "no certificate"
 
-LANGQUE_HOST_PRODUCT_INFO="127.0.0.1:$product" SSL_CERT_FILE="$cert" "$run/langque" >"$E2E_WORK/app.log" 2>&1 &
+LANGQUE_HOST_PRODUCT_INFO="127.0.0.1:$product" SSL_CERT_FILE="$cert" LANGQUE_CONNECT_TO="$redirect" "$run/langque" >"$E2E_WORK/app.log" 2>&1 &
 APP=$!
 E2E_PIDS+=($APP)
 
