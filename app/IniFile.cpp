@@ -40,7 +40,8 @@ bool needsQuotes(const std::string& value)
         return false;
     const auto blank = [](char c) { return c == ' ' || c == '\t'; };
     const auto quote = [](char c) { return c == '"' || c == '\''; };
-    return blank(value.front()) || blank(value.back()) || (value.size() >= 2 && quote(value.front()) && value.back() == value.front());
+    return blank(value.front()) || blank(value.back())
+        || (value.size() >= 2 && quote(value.front()) && value.back() == value.front());
 }
 
 } // namespace

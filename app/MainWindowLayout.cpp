@@ -106,11 +106,25 @@ void MainWindow::buildLayout()
     saveButton_ = button(this, "按钮_保存语音", "保存语音", 583, 391, 64, 32);
 
     // Reading order: down the text half, then down the option half to the action buttons.
-    const std::initializer_list<QWidget*> tabOrder{
-        textBox_, clear, paste, import, stopButton_,
-        lists_.engineType, lists_.voice, lists_.speed, lists_.volume, lists_.backgroundSound,
-        lists_.numberReading, lists_.textEncoding, lists_.textType, lists_.audioFormat, lists_.audioEncoding,
-        lists_.compressionLevel, defaultsButton_, startButton_, saveButton_};
+    const std::initializer_list<QWidget*> tabOrder{textBox_,
+                                                   clear,
+                                                   paste,
+                                                   import,
+                                                   stopButton_,
+                                                   lists_.engineType,
+                                                   lists_.voice,
+                                                   lists_.speed,
+                                                   lists_.volume,
+                                                   lists_.backgroundSound,
+                                                   lists_.numberReading,
+                                                   lists_.textEncoding,
+                                                   lists_.textType,
+                                                   lists_.audioFormat,
+                                                   lists_.audioEncoding,
+                                                   lists_.compressionLevel,
+                                                   defaultsButton_,
+                                                   startButton_,
+                                                   saveButton_};
     for (auto it = tabOrder.begin(); it + 1 != tabOrder.end(); ++it)
         setTabOrder(*it, *(it + 1));
 

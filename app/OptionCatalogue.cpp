@@ -112,11 +112,20 @@ void OptionCatalogue::RebuildVoiceList()
     lists_.voice->clear();
     voiceList_.clear();
     switch (lists_.engineType->currentIndex()) {
-    case 0: voiceList_ = parseTable(kChineseVoices, false); break;
-    case 1: voiceList_ = parseTable(kEnglishVoices, false); break;
-    case 2: voiceList_ = parseTable(kDialectVoices, false); break;
-    case 3: voiceList_ = parseTable(kLanguages, true); break;
-    default: break;
+    case 0:
+        voiceList_ = parseTable(kChineseVoices, false);
+        break;
+    case 1:
+        voiceList_ = parseTable(kEnglishVoices, false);
+        break;
+    case 2:
+        voiceList_ = parseTable(kDialectVoices, false);
+        break;
+    case 3:
+        voiceList_ = parseTable(kLanguages, true);
+        break;
+    default:
+        break;
     }
     for (const VoiceEntry& entry : voiceList_)
         lists_.voice->addItem(toQString(entry.displayText));

@@ -19,16 +19,13 @@ constexpr int kSoftwareId = 32;
 
 Program::Program(ProgramState& state, MainWindow& window, SpeechSynthesis& speech, Dialogs& dialogs,
                  const ProgramPaths& paths)
-    : state_(state),
-      window_(window),
-      speech_(speech),
-      paths_(paths),
-      catalogue_(window.optionLists(), state.voiceList),
+    : state_(state), window_(window), speech_(speech), paths_(paths), catalogue_(window.optionLists(), state.voiceList),
       settings_(window, dialogs, paths, [&window] { window.UpdateCharCount(); }),
       web_(state.speech, window, speech.media(), OutsideHosts::current().webTts, paths.temporaryDirectory())
 {
     speech_.setWebRoute([this] { web_.SynthesizeViaWeb(); });
-    QObject::connect(window.defaultsButton(), &QPushButton::clicked, &window, [this] { catalogue_.ApplyDefaultOptions(); });
+    QObject::connect(window.defaultsButton(), &QPushButton::clicked, &window,
+                     [this] { catalogue_.ApplyDefaultOptions(); });
     QObject::connect(window.startButton(), &QPushButton::clicked, &window, [this] { speech_.StartSynthesis(); });
     QObject::connect(window.stopButton(), &QPushButton::clicked, &window, [this] { speech_.StopPlayback(); });
     QObject::connect(window.saveButton(), &QPushButton::clicked, &window, [this] { speech_.ExportSpeech(); });
@@ -44,8 +41,7 @@ bool Program::OnMainWindowCreated()
     setWindowTitle();
     // The option lists and the settings load inside the engine set-up, so they are ready whatever the engine does.
     speech_.SetUpSpeechSdk([this] {
-        catalogue_.FillOptionLists([this] { settings_.LoadSettings(); },
-                                   [this] { settings_.LoadComboSelections(); });
+        catalogue_.FillOptionLists([this] { settings_.LoadSettings(); }, [this] { settings_.LoadComboSelections(); });
     });
     return true;
 }

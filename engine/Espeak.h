@@ -12,10 +12,10 @@
 namespace msc::espeak {
 
 struct Prosody {
-  int rate;    // words per minute
-  int volume;  // 0..200
-  int pitch;   // 0..100
-  int range;   // 0..100
+    int rate;   // words per minute
+    int volume; // 0..200
+    int pitch;  // 0..100
+    int range;  // 0..100
 };
 
 // Samples at sampleRate(); returning false stops the synthesis.
@@ -34,4 +34,4 @@ int sampleRate();
 int speak(const SpeechSegment& segment, const Prosody& prosody, const SampleSink& sink);
 std::string phonemes(const SpeechSegment& segment, const Prosody& prosody);
 
-}  // namespace msc::espeak
+} // namespace msc::espeak

@@ -16,4 +16,4 @@ std::optional<std::vector<KeyValue>> splitKeyValues(std::string_view text);
 // A decimal of digits only, no sign, at most max.
 std::optional<unsigned> parseDecimal(std::string_view text, unsigned max);
 
-}  // namespace msc
+} // namespace msc

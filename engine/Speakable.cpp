@@ -4,35 +4,38 @@
 
 namespace msc {
 
-bool isSpeakable(char32_t c) {
-  if (c < 0x80) return c >= 0x20 ? c != 0x7F : c == '\t' || c == '\n' || c == '\r';
-  return (c >= 0xA0 && c <= 0x24F) ||      // Latin-1 and Latin Extended A and B
-         (c >= 0x1E00 && c <= 0x1EFF) ||   // Latin Extended Additional
-         (c >= 0x2010 && c <= 0x205E) ||   // general punctuation, without format controls
-         (c >= 0x20A0 && c <= 0x20C0) ||   // currency
-         (c >= 0x2100 && c <= 0x218B) ||   // letterlike signs, number forms
-         (c >= 0x2460 && c <= 0x24FF) ||   // enclosed numbers
-         (c >= 0x2E80 && c <= 0x2FDF) ||   // CJK radicals
-         (c >= 0x3000 && c <= 0x303F) ||   // CJK punctuation
-         (c >= 0x3400 && c <= 0x4DBF) ||   // CJK extension A
-         (c >= 0x4E00 && c <= 0x9FFF) ||   // CJK unified ideographs
-         (c >= 0xF900 && c <= 0xFAFF) ||   // CJK compatibility ideographs
-         (c >= 0xFE30 && c <= 0xFE4F) ||   // CJK compatibility forms
-         (c >= 0xFF01 && c <= 0xFFEE) ||   // full-width and half-width forms
-         (c >= 0x20000 && c <= 0x3134F);   // CJK extensions B and beyond
+bool isSpeakable(char32_t c)
+{
+    if (c < 0x80)
+        return c >= 0x20 ? c != 0x7F : c == '\t' || c == '\n' || c == '\r';
+    return (c >= 0xA0 && c <= 0x24F) || // Latin-1 and Latin Extended A and B
+        (c >= 0x1E00 && c <= 0x1EFF) || // Latin Extended Additional
+        (c >= 0x2010 && c <= 0x205E) || // general punctuation, without format controls
+        (c >= 0x20A0 && c <= 0x20C0) || // currency
+        (c >= 0x2100 && c <= 0x218B) || // letterlike signs, number forms
+        (c >= 0x2460 && c <= 0x24FF) || // enclosed numbers
+        (c >= 0x2E80 && c <= 0x2FDF) || // CJK radicals
+        (c >= 0x3000 && c <= 0x303F) || // CJK punctuation
+        (c >= 0x3400 && c <= 0x4DBF) || // CJK extension A
+        (c >= 0x4E00 && c <= 0x9FFF) || // CJK unified ideographs
+        (c >= 0xF900 && c <= 0xFAFF) || // CJK compatibility ideographs
+        (c >= 0xFE30 && c <= 0xFE4F) || // CJK compatibility forms
+        (c >= 0xFF01 && c <= 0xFFEE) || // full-width and half-width forms
+        (c >= 0x20000 && c <= 0x3134F); // CJK extensions B and beyond
 }
 
-std::string speakableText(std::string_view utf8) {
-  std::string out;
-  out.reserve(utf8.size());
-  for (std::size_t pos = 0; pos < utf8.size();) {
-    const std::size_t start = pos;
-    if (isSpeakable(nextCodePoint(utf8, pos)))
-      out.append(utf8.substr(start, pos - start));
-    else
-      out += ' ';
-  }
-  return out;
+std::string speakableText(std::string_view utf8)
+{
+    std::string out;
+    out.reserve(utf8.size());
+    for (std::size_t pos = 0; pos < utf8.size();) {
+        const std::size_t start = pos;
+        if (isSpeakable(nextCodePoint(utf8, pos)))
+            out.append(utf8.substr(start, pos - start));
+        else
+            out += ' ';
+    }
+    return out;
 }
 
-}  // namespace msc
+} // namespace msc

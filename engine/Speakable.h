@@ -16,4 +16,4 @@ bool isSpeakable(char32_t c);
 // The UTF-8 text with every character that is not speakable turned into a space.
 std::string speakableText(std::string_view utf8);
 
-}  // namespace msc
+} // namespace msc

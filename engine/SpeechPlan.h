@@ -10,11 +10,11 @@ namespace msc {
 
 // One call of the speech back end: a voice ("cmn-latn-pinyin+f3") and its text.
 struct SpeechSegment {
-  std::string voice;
-  std::string text;  // UTF-8; SSML when ssml is set
-  bool ssml = false;
+    std::string voice;
+    std::string text; // UTF-8; SSML when ssml is set
+    bool ssml = false;
 
-  bool operator==(const SpeechSegment&) const = default;
+    bool operator==(const SpeechSegment&) const = default;
 };
 
 // Splits a decoded text into runs by script, so that Chinese characters and
@@ -24,7 +24,6 @@ struct SpeechSegment {
 // as the voice's language and numberReading (rdn) have it (TextNormaliser.h),
 // in SSML only in the text content. Characters espeak-ng may not be given
 // then become spaces (Speakable.h); an SSML text is expected sanitised already.
-std::vector<SpeechSegment> planSpeech(const VoiceProfile& voice, std::string_view utf8, bool ssml,
-                                      int numberReading);
+std::vector<SpeechSegment> planSpeech(const VoiceProfile& voice, std::string_view utf8, bool ssml, int numberReading);
 
-}  // namespace msc
+} // namespace msc

@@ -24,4 +24,4 @@ inline constexpr int kSsmlDepth = 8;
 // The longest pause a <break> may ask for.
 inline constexpr int kLongestBreakMs = 10000;
 
-}  // namespace msc
+} // namespace msc

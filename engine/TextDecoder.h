@@ -13,4 +13,4 @@ namespace msc {
 // better as UTF-8.
 int decodeText(std::string_view bytes, TextEncoding encoding, std::string& utf8);
 
-}  // namespace msc
+} // namespace msc

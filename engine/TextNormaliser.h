@@ -9,10 +9,10 @@ namespace msc {
 
 // How digits are read: the session's "rdn".
 enum class NumberReading {
-  ValueFirst = 0,   // as values; years before 年, codes and long digit strings digit by digit
-  Values = 1,       // every number as a value
-  Digits = 2,       // every digit on its own
-  DigitsFirst = 3,  // digit by digit unless a unit or measure word follows
+    ValueFirst = 0,  // as values; years before 年, codes and long digit strings digit by digit
+    Values = 1,      // every number as a value
+    Digits = 2,      // every digit on its own
+    DigitsFirst = 3, // digit by digit unless a unit or measure word follows
 };
 
 // Rewrites a UTF-8 text the way a listener of the voice's language expects it
@@ -30,4 +30,4 @@ std::string normaliseText(std::string_view utf8, Script language, NumberReading 
 // The rdn value as a reading; anything out of range reads as ValueFirst.
 NumberReading numberReadingFrom(int rdn);
 
-}  // namespace msc
+} // namespace msc

@@ -14,4 +14,4 @@ char32_t nextCodePoint(std::string_view text, std::size_t& pos);
 
 void appendUtf8(std::string& out, char32_t c);
 
-}  // namespace msc
+} // namespace msc

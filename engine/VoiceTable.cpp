@@ -13,7 +13,7 @@ namespace {
 constexpr std::string_view kMandarin = "cmn-latn-pinyin";
 constexpr std::string_view kCantonese = "yue";
 constexpr std::string_view kAmerican = "en-us";
-constexpr std::string_view kBritish = "en";  // espeak-ng names British English plain "en"
+constexpr std::string_view kBritish = "en"; // espeak-ng names British English plain "en"
 
 constexpr std::array<VoiceProfile, 36> kVoices{{
     // Chinese voices
@@ -57,14 +57,17 @@ constexpr std::array<VoiceProfile, 36> kVoices{{
     {"aisdalong", Script::Han, kCantonese, kBritish, "m2", 67, 50, 153, 130},
 }};
 
-}  // namespace
+} // namespace
 
-const VoiceProfile* findVoice(std::string_view code) {
-  const auto it = std::find_if(kVoices.begin(), kVoices.end(),
-                               [&](const VoiceProfile& v) { return v.code == code; });
-  return it == kVoices.end() ? nullptr : &*it;
+const VoiceProfile* findVoice(std::string_view code)
+{
+    const auto it = std::find_if(kVoices.begin(), kVoices.end(), [&](const VoiceProfile& v) { return v.code == code; });
+    return it == kVoices.end() ? nullptr : &*it;
 }
 
-std::span<const VoiceProfile> allVoices() { return kVoices; }
+std::span<const VoiceProfile> allVoices()
+{
+    return kVoices;
+}
 
-}  // namespace msc
+} // namespace msc

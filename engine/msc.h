@@ -26,21 +26,21 @@ extern "C" {
 #endif
 
 typedef enum {
-  MSC_OK = 0,
-  MSC_ERROR_NOT_INITIALIZED = 1,     /* QTTSInit has not succeeded, or QTTSFini has run since */
-  MSC_ERROR_ALREADY_INITIALIZED = 2, /* QTTSInit again without QTTSFini */
-  MSC_ERROR_INVALID_CONFIG = 3,      /* malformed configuration string, or a null one */
-  MSC_ERROR_INVALID_PARAMETER = 4,   /* malformed session parameter string, bad value, null argument, empty text */
-  MSC_ERROR_UNKNOWN_VOICE = 5,       /* "vcn" names no voice of this engine */
-  MSC_ERROR_UNKNOWN_SESSION = 6,     /* no open session has this id (never begun, or ended) */
-  MSC_ERROR_NO_TEXT = 7,             /* QTTSAudioGet before the session's first QTTSTextPut */
-  MSC_ERROR_SESSION_BUSY = 8,        /* QTTSTextPut before the previous text's audio was collected */
-  MSC_ERROR_TEXT_TOO_LONG = 9,       /* more bytes than the configured max_text_size */
-  MSC_ERROR_TEXT_ENCODING = 10,      /* the text bytes are not valid in the session's "tte" */
-  MSC_ERROR_SYNTHESIS_FAILED = 11,   /* the speech back end refused the text or a voice */
-  MSC_ERROR_OUT_OF_MEMORY = 12,
-  MSC_ERROR_ENGINE_UNAVAILABLE = 13, /* the speech back end or its voice data could not be loaded */
-  MSC_ERROR_TOO_MANY_SESSIONS = 14   /* MSC_MAX_SESSIONS sessions are open */
+    MSC_OK = 0,
+    MSC_ERROR_NOT_INITIALIZED = 1,     /* QTTSInit has not succeeded, or QTTSFini has run since */
+    MSC_ERROR_ALREADY_INITIALIZED = 2, /* QTTSInit again without QTTSFini */
+    MSC_ERROR_INVALID_CONFIG = 3,      /* malformed configuration string, or a null one */
+    MSC_ERROR_INVALID_PARAMETER = 4,   /* malformed session parameter string, bad value, null argument, empty text */
+    MSC_ERROR_UNKNOWN_VOICE = 5,       /* "vcn" names no voice of this engine */
+    MSC_ERROR_UNKNOWN_SESSION = 6,     /* no open session has this id (never begun, or ended) */
+    MSC_ERROR_NO_TEXT = 7,             /* QTTSAudioGet before the session's first QTTSTextPut */
+    MSC_ERROR_SESSION_BUSY = 8,        /* QTTSTextPut before the previous text's audio was collected */
+    MSC_ERROR_TEXT_TOO_LONG = 9,       /* more bytes than the configured max_text_size */
+    MSC_ERROR_TEXT_ENCODING = 10,      /* the text bytes are not valid in the session's "tte" */
+    MSC_ERROR_SYNTHESIS_FAILED = 11,   /* the speech back end refused the text or a voice */
+    MSC_ERROR_OUT_OF_MEMORY = 12,
+    MSC_ERROR_ENGINE_UNAVAILABLE = 13, /* the speech back end or its voice data could not be loaded */
+    MSC_ERROR_TOO_MANY_SESSIONS = 14   /* MSC_MAX_SESSIONS sessions are open */
 } MscError;
 
 /* Sessions that may be open at the same time. */
@@ -106,8 +106,7 @@ MSC_API const char* QTTSSessionBegin(const char* params, int* errorCode);
  * Returns 0, MSC_ERROR_NOT_INITIALIZED, MSC_ERROR_UNKNOWN_SESSION,
  *   MSC_ERROR_INVALID_PARAMETER, MSC_ERROR_TEXT_TOO_LONG,
  *   MSC_ERROR_TEXT_ENCODING or MSC_ERROR_SESSION_BUSY. */
-MSC_API int QTTSTextPut(const char* sessionId, const char* text, unsigned int textLen,
-                        const char* params);
+MSC_API int QTTSTextPut(const char* sessionId, const char* text, unsigned int textLen, const char* params);
 
 /* QTTSAudioGet: hands out the next piece of the text's audio.
  * Audio: signed 16-bit little-endian mono PCM at the session's "auf" rate,
@@ -122,8 +121,7 @@ MSC_API int QTTSTextPut(const char* sessionId, const char* text, unsigned int te
  *   this session, its QTTSSessionEnd or QTTSFini; null when there is no piece.
  *   When no piece is ready yet the call waits for one, never longer than
  *   about 20 ms, then returns null with MSC_STATUS_MORE. */
-MSC_API const void* QTTSAudioGet(const char* sessionId, unsigned int* audioLen,
-                                 int* synthStatus, int* errorCode);
+MSC_API const void* QTTSAudioGet(const char* sessionId, unsigned int* audioLen, int* synthStatus, int* errorCode);
 
 /* QTTSSessionEnd: ends the session and frees it; synthesis still running for
  * it stops. Later use of its id gives MSC_ERROR_UNKNOWN_SESSION.

@@ -5,9 +5,11 @@
 
 #include "EngineConfig.h"
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  const std::string_view text(reinterpret_cast<const char*>(data), size);
-  const auto config = msc::parseEngineConfig(text);
-  if (config && (config->maxTextSize == 0 || config->maxTextSize > (1u << 20))) __builtin_trap();
-  return 0;
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    const std::string_view text(reinterpret_cast<const char*>(data), size);
+    const auto config = msc::parseEngineConfig(text);
+    if (config && (config->maxTextSize == 0 || config->maxTextSize > (1u << 20)))
+        __builtin_trap();
+    return 0;
 }

@@ -12,28 +12,39 @@
 
 namespace {
 
-std::size_t count(std::string_view text, char c) { return static_cast<std::size_t>(std::count(text.begin(), text.end(), c)); }
+std::size_t count(std::string_view text, char c)
+{
+    return static_cast<std::size_t>(std::count(text.begin(), text.end(), c));
+}
 
-}  // namespace
+} // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  if (size == 0) return 0;
-  const auto reading = static_cast<msc::NumberReading>(data[0] % 4);
-  const auto language = (data[0] & 4) ? msc::Script::Latin : msc::Script::Han;
-  const bool markup = (data[0] & 8) != 0;
-  const std::string_view text(reinterpret_cast<const char*>(data + 1), size - 1);
-  if (!msc::isValidUtf8(text)) return 0;
-  const std::string out = msc::normaliseText(text, language, reading, markup);
-  // Valid UTF-8, bounded growth, no NUL made.
-  if (!msc::isValidUtf8(out) || out.size() > 16 * text.size() + 16) __builtin_trap();
-  if (count(out, '\0') != count(text, '\0')) __builtin_trap();
-  // No markup made inside SSML.
-  if (markup && (count(out, '<') != count(text, '<') || count(out, '&') != count(text, '&') ||
-                 count(out, '>') != count(text, '>')))
-    __builtin_trap();
-  // A Chinese voice is given no ASCII digit.
-  if (language == msc::Script::Han && out.find_first_of("0123456789") != std::string::npos) __builtin_trap();
-  // Nothing left to change the second time.
-  if (language == msc::Script::Han && msc::normaliseText(out, language, reading, markup) != out) __builtin_trap();
-  return 0;
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    if (size == 0)
+        return 0;
+    const auto reading = static_cast<msc::NumberReading>(data[0] % 4);
+    const auto language = (data[0] & 4) ? msc::Script::Latin : msc::Script::Han;
+    const bool markup = (data[0] & 8) != 0;
+    const std::string_view text(reinterpret_cast<const char*>(data + 1), size - 1);
+    if (!msc::isValidUtf8(text))
+        return 0;
+    const std::string out = msc::normaliseText(text, language, reading, markup);
+    // Valid UTF-8, bounded growth, no NUL made.
+    if (!msc::isValidUtf8(out) || out.size() > 16 * text.size() + 16)
+        __builtin_trap();
+    if (count(out, '\0') != count(text, '\0'))
+        __builtin_trap();
+    // No markup made inside SSML.
+    if (markup
+        && (count(out, '<') != count(text, '<') || count(out, '&') != count(text, '&')
+            || count(out, '>') != count(text, '>')))
+        __builtin_trap();
+    // A Chinese voice is given no ASCII digit.
+    if (language == msc::Script::Han && out.find_first_of("0123456789") != std::string::npos)
+        __builtin_trap();
+    // Nothing left to change the second time.
+    if (language == msc::Script::Han && msc::normaliseText(out, language, reading, markup) != out)
+        __builtin_trap();
+    return 0;
 }

@@ -6,15 +6,16 @@
 #include "SessionParams.h"
 #include "msc.h"
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  const std::string_view text(reinterpret_cast<const char*>(data), size);
-  msc::SessionParams params;
-  if (msc::parseSessionParams(text, params) == MSC_OK) {
-    // A parsed string always names a voice and values in range.
-    if (!params.voice || params.speed < 0 || params.speed > 4 || params.volume < 0 || params.volume > 4 ||
-        params.background < 0 || params.background > 11 || params.numberReading < 0 || params.numberReading > 3 ||
-        (params.sampleRate != 8000 && params.sampleRate != 16000))
-      __builtin_trap();
-  }
-  return 0;
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    const std::string_view text(reinterpret_cast<const char*>(data), size);
+    msc::SessionParams params;
+    if (msc::parseSessionParams(text, params) == MSC_OK) {
+        // A parsed string always names a voice and values in range.
+        if (!params.voice || params.speed < 0 || params.speed > 4 || params.volume < 0 || params.volume > 4
+            || params.background < 0 || params.background > 11 || params.numberReading < 0 || params.numberReading > 3
+            || (params.sampleRate != 8000 && params.sampleRate != 16000))
+            __builtin_trap();
+    }
+    return 0;
 }

@@ -144,7 +144,8 @@ std::string Utf8ToGbk(std::string_view utf8Bytes)
 
 std::string Utf8BytesToGbk(std::string_view utf8Bytes)
 {
-    const std::string wellFormed = convert(utf8Bytes, Encoding::Utf8, Encoding::Utf8, Unmappable::Replace).value_or(std::string());
+    const std::string wellFormed =
+        convert(utf8Bytes, Encoding::Utf8, Encoding::Utf8, Unmappable::Replace).value_or(std::string());
     const QByteArray composed =
         composeMarkedClusters(QString::fromUtf8(wellFormed.data(), static_cast<qsizetype>(wellFormed.size()))).toUtf8();
     return gbk(std::string_view(composed.constData(), static_cast<size_t>(composed.size())));
@@ -164,8 +165,8 @@ std::string UnescapeUnicode(std::string_view input)
     out.reserve(text.size());
     for (size_t i = 0; i < text.size();) {
         const bool isEscape = text[i] == '\\' && i + 5 < text.size() && (text[i + 1] | 0x20) == 'u'
-                              && std::all_of(text.begin() + static_cast<std::ptrdiff_t>(i) + 2,
-                                             text.begin() + static_cast<std::ptrdiff_t>(i) + 6, isHexDigit);
+            && std::all_of(text.begin() + static_cast<std::ptrdiff_t>(i) + 2,
+                           text.begin() + static_cast<std::ptrdiff_t>(i) + 6, isHexDigit);
         if (!isEscape) {
             out.push_back(text[i++]);
             continue;

@@ -46,8 +46,9 @@ private:
 
 // What a request object sends as its agent when the caller's header block names none: the agent
 // of the default block, so that a request looks the same whichever block it carries.
-const char defaultAgent[] = "Mozilla/4.0 (compatible; MSIE 9.0; Windows NT 6.1; 125LA; .NET CLR 2.0.50727; "
-                            ".NET CLR 3.0.04506.648; .NET CLR 3.5.21022)";
+const char defaultAgent[] =
+    "Mozilla/4.0 (compatible; MSIE 9.0; Windows NT 6.1; 125LA; .NET CLR 2.0.50727; "
+    ".NET CLR 3.0.04506.648; .NET CLR 3.5.21022)";
 
 // The address with what a request line cannot carry percent-encoded from the path on; the scheme
 // and host stay as written.

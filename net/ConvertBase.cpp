@@ -79,8 +79,8 @@ std::string convertDigits(const std::string& number, int from, int to)
     size_t pos = 0;
     while (pos < digits.size()) {
         const size_t take = pos == 0 && digits.size() % static_cast<size_t>(inDigits) != 0
-                                ? digits.size() % static_cast<size_t>(inDigits)
-                                : static_cast<size_t>(inDigits);
+            ? digits.size() % static_cast<size_t>(inDigits)
+            : static_cast<size_t>(inDigits);
         std::uint32_t factor = 1;
         std::uint32_t group = 0;
         for (size_t k = 0; k < take; ++k) {

@@ -144,14 +144,13 @@ std::string GetSystemCookies(CookieStore& store, const std::string& url, const s
     return begin < end ? cookies->substr(begin, end - begin) : std::string();
 }
 
-bool SetSystemCookie(const std::string& url, const std::string& name, const std::string& value,
-                     const DateTime& expiry)
+bool SetSystemCookie(const std::string& url, const std::string& name, const std::string& value, const DateTime& expiry)
 {
     return SetSystemCookie(ProcessCookieStore::instance(), url, name, value, expiry);
 }
 
-bool SetSystemCookie(CookieStore& store, const std::string& url, const std::string& name,
-                     const std::string& value, const DateTime& expiry)
+bool SetSystemCookie(CookieStore& store, const std::string& url, const std::string& name, const std::string& value,
+                     const DateTime& expiry)
 {
     if (name.empty()) {
         removeAllCookies(store, url);
@@ -187,8 +186,7 @@ std::string FormatCookieExpiry(const DateTime& date)
                                          "Jul-", "Aug-", "Sep-", "Oct-", "Nov-", "Dec-"};
     const char* month = date.month >= 1 && date.month <= 12 ? months[date.month - 1] : "";
     return weekdays[weekday(date)] + std::to_string(date.day) + "-" + month + std::to_string(date.year) + " "
-        + std::to_string(date.hour) + ":" + std::to_string(date.minute) + ":" + std::to_string(date.second)
-        + " GMT";
+        + std::to_string(date.hour) + ":" + std::to_string(date.minute) + ":" + std::to_string(date.second) + " GMT";
 }
 
 DateTime cookieDeletionDate()

@@ -31,8 +31,8 @@ std::string GetSystemCookies(CookieStore& store, const std::string& url, const s
 // and gives true.
 bool SetSystemCookie(const std::string& url, const std::string& name, const std::string& value,
                      const DateTime& expiry = {});
-bool SetSystemCookie(CookieStore& store, const std::string& url, const std::string& name,
-                     const std::string& value, const DateTime& expiry = {});
+bool SetSystemCookie(CookieStore& store, const std::string& url, const std::string& name, const std::string& value,
+                     const DateTime& expiry = {});
 
 // Stores every name=value item of a cookie text as SetSystemCookie does, names untrimmed. An item
 // "name=" is skipped, "name==x" deletes the cookie, "a=b=c" stores "b". The result is that of the

@@ -139,7 +139,8 @@ bool ProcessCookieStore::setCookie(const std::string& url, const std::string& na
     size_t at = end;
     while (at != std::string::npos) {
         const size_t next = data.find(';', at + 1);
-        const std::string attribute = data.substr(at + 1, next == std::string::npos ? std::string::npos : next - at - 1);
+        const std::string attribute =
+            data.substr(at + 1, next == std::string::npos ? std::string::npos : next - at - 1);
         at = next;
         const size_t equals = attribute.find('=');
         const std::string key = lowerAscii(trimmed(attribute.substr(0, equals)));

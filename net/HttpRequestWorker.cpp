@@ -157,8 +157,9 @@ std::string completeHeaderBlock(const std::string& extraHeaders, const std::stri
 {
     std::string block = extraHeaders;
     if (!ContainsText(block, "Accept: ", 0, true))
-        block += "Accept: image/gif, image/x-xbitmap, image/jpeg, image/pjpeg, application/x-shockwave-flash, "
-                 "application/vnd.ms-excel, application/vnd.ms-powerpoint, application/msword, */*\r\n";
+        block +=
+            "Accept: image/gif, image/x-xbitmap, image/jpeg, image/pjpeg, application/x-shockwave-flash, "
+            "application/vnd.ms-excel, application/vnd.ms-powerpoint, application/msword, */*\r\n";
     if (!ContainsText(block, "Referer: ", 0, true))
         block += "Referer: " + url + "\r\n";
     if (!ContainsText(block, "Accept-Language: ", 0, true))

@@ -54,8 +54,8 @@ std::int64_t epochOffset(bool eightHourEpoch)
 std::int64_t DateTimeToUnixTime(const DateTime& dateTime, bool inSeconds, bool eightHourEpoch)
 {
     const std::int64_t seconds = daysFromCivil(dateTime.year, dateTime.month, dateTime.day) * secondsPerDay
-                                 + std::int64_t{dateTime.hour} * 3600 + std::int64_t{dateTime.minute} * 60
-                                 + dateTime.second - epochOffset(eightHourEpoch);
+        + std::int64_t{dateTime.hour} * 3600 + std::int64_t{dateTime.minute} * 60 + dateTime.second
+        - epochOffset(eightHourEpoch);
     if (inSeconds)
         return seconds;
     std::int64_t milliseconds = 0;

@@ -15,8 +15,9 @@ constexpr std::uint64_t kTicksFrom1601To1970 = 116444736000000000ULL;
 std::string base64(const std::string& bytes)
 {
     std::string out(4 * ((bytes.size() + 2) / 3) + 1, '\0');
-    const int length = EVP_EncodeBlock(reinterpret_cast<unsigned char*>(out.data()),
-                                       reinterpret_cast<const unsigned char*>(bytes.data()), static_cast<int>(bytes.size()));
+    const int length =
+        EVP_EncodeBlock(reinterpret_cast<unsigned char*>(out.data()),
+                        reinterpret_cast<const unsigned char*>(bytes.data()), static_cast<int>(bytes.size()));
     out.resize(static_cast<size_t>(length));
     return out;
 }
@@ -40,8 +41,9 @@ bool unbase64(std::string text, std::string& out)
     const size_t padding = (4 - text.size() % 4) % 4;
     text.append(padding, '=');
     out.assign(text.size() / 4 * 3 + 1, '\0');
-    const int length = EVP_DecodeBlock(reinterpret_cast<unsigned char*>(out.data()),
-                                       reinterpret_cast<const unsigned char*>(text.data()), static_cast<int>(text.size()));
+    const int length =
+        EVP_DecodeBlock(reinterpret_cast<unsigned char*>(out.data()),
+                        reinterpret_cast<const unsigned char*>(text.data()), static_cast<int>(text.size()));
     if (length < 0)
         return false;
     out.resize(static_cast<size_t>(length) - padding);
@@ -85,8 +87,9 @@ AuthcodeClock AuthcodeClock::now()
 {
     const auto sinceEpoch = std::chrono::system_clock::now().time_since_epoch();
     AuthcodeClock clock;
-    clock.windowsTicks = static_cast<std::uint64_t>(std::chrono::duration_cast<std::chrono::nanoseconds>(sinceEpoch).count() / 100)
-                         + kTicksFrom1601To1970;
+    clock.windowsTicks =
+        static_cast<std::uint64_t>(std::chrono::duration_cast<std::chrono::nanoseconds>(sinceEpoch).count() / 100)
+        + kTicksFrom1601To1970;
     clock.unixSeconds = std::chrono::duration_cast<std::chrono::seconds>(sinceEpoch).count();
     return clock;
 }
@@ -155,7 +158,7 @@ std::string EscapeFormValue(const std::string& text)
     for (const char c : text) {
         const unsigned char code = static_cast<unsigned char>(c);
         const bool escaped = code < 42 || code == 43 || (code >= 58 && code <= 63) || (code >= 91 && code <= 94)
-                             || code == 96 || code > 122;
+            || code == 96 || code > 122;
         if (escaped) {
             out += '%';
             out += digits[code >> 4];

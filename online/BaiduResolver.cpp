@@ -1,5 +1,5 @@
-#include "online/ShareAnswers.h"
 #include "online/OnlineState.h"
+#include "online/ShareAnswers.h"
 #include "online/ShareServices.h"
 
 #include "net/CodePages.h"
@@ -68,14 +68,15 @@ bool BaiduShare::verifyPassword(const std::string& address, const std::string& p
         uk = TextBetween(location, "uk=", "");
 
     std::string collected;
-    const std::string recommend = get(kWeb + "/disk/cmsdata?do=recommend&time=" + CurrentUnixTimeText() + kTail, &collected);
+    const std::string recommend =
+        get(kWeb + "/disk/cmsdata?do=recommend&time=" + CurrentUnixTimeText() + kTail, &collected);
     merge(collected);
     merge("recommendTime=" + JsonFieldText(recommend, "recommend") + JsonFieldText(recommend, "recommend_time"));
 
     collected.clear();
-    const std::string answer = post(kWeb + "/share/verify?shareid=" + shareid + "&uk=" + uk + "&t=" +
-                                        CurrentUnixTimeText() + kTail,
-                                    "pwd=" + password + "&vcode=", "Referer: " + address + "\r\n", &collected);
+    const std::string answer =
+        post(kWeb + "/share/verify?shareid=" + shareid + "&uk=" + uk + "&t=" + CurrentUnixTimeText() + kTail,
+             "pwd=" + password + "&vcode=", "Referer: " + address + "\r\n", &collected);
     merge(collected);
     sekey_ = CookieValue(collected, "BDCLND");
     return answer.find("errno\":0") != std::string::npos;
@@ -122,15 +123,16 @@ std::string BaiduShare::resolve(const std::string& link, std::string& fileName, 
     plant.cookies = &cookies_;
     SendComHttpRequest(plant);
 
-    const std::string download = kWeb + "/api/sharedownload?sign=" + sign + "&timestamp=" + timestamp +
-                                 "&bdstoken=" + bdstoken + kTail + "&app_id=" + appId;
+    const std::string download = kWeb + "/api/sharedownload?sign=" + sign + "&timestamp=" + timestamp
+        + "&bdstoken=" + bdstoken + kTail + "&app_id=" + appId;
     const std::string files = "&uk=" + uk + "&primaryid=" + shareid + "&fid_list=%5B" + fsId + "%5D";
     std::string answer =
         post(download, "encrypt=0&extra=%7B%22sekey%22%3A%22" + sekey_ + "%22%7D&product=share" + files);
 
     if (JsonNumberText(answer, "errno") == "-20") {
         std::string collected;
-        const std::string captcha = get(kWeb + "/api/getcaptcha?prod=share&bdstoken=" + kTail + "&app_id=250528", &collected);
+        const std::string captcha =
+            get(kWeb + "/api/getcaptcha?prod=share&bdstoken=" + kTail + "&app_id=250528", &collected);
         merge(collected);
         const std::string vcodeStr = JsonFieldText(captcha, "vcode_str");
         context_.online.CaptchaImageUrl = WithoutAll(JsonFieldText(captcha, "vcode_img"), "\\");
@@ -139,8 +141,9 @@ std::string BaiduShare::resolve(const std::string& link, std::string& fileName, 
             context_.openCaptchaWindow();
         const std::string code = WithoutAll(context_.online.CaptchaCode, " ");
         if (!code.empty()) {
-            answer = post(download, "encrypt=0&product=share&vcode_input=" + code + "&vcode_str=" + vcodeStr + files +
-                                        "&extra=%7B%22sekey%22%3A%22" + UrlEncode(sekey_) + "%3D%22%7D");
+            answer = post(download,
+                          "encrypt=0&product=share&vcode_input=" + code + "&vcode_str=" + vcodeStr + files
+                              + "&extra=%7B%22sekey%22%3A%22" + UrlEncode(sekey_) + "%3D%22%7D");
             if (JsonNumberText(answer, "errno") == "-20") {
                 restart = true;
                 return {};

@@ -48,8 +48,8 @@ void CaptchaWindow::LoadCaptcha()
 
 bool CaptchaWindow::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == picture_ && event->type() == QEvent::MouseButtonPress &&
-        static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
+    if (watched == picture_ && event->type() == QEvent::MouseButtonPress
+        && static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
         LoadCaptcha();
         return true;
     }

@@ -21,7 +21,8 @@ DownloadProgressDisplay downloadProgressDisplay(const DownloadProgress& p)
 {
     DownloadProgressDisplay display;
     const double milliseconds = p.milliseconds > 0 ? static_cast<double>(p.milliseconds) : 10.0;
-    display.speed = gbk("下载速度：") + twoPlaces(static_cast<double>(p.received) * 1000 / 1024 / milliseconds) + "KB/S";
+    display.speed =
+        gbk("下载速度：") + twoPlaces(static_cast<double>(p.received) * 1000 / 1024 / milliseconds) + "KB/S";
     if (p.total == 0) {
         display.busy = true;
         display.percent = gbk("已完成：") + twoPlaces(static_cast<double>(p.written) / 1048576) + "MB";

@@ -62,12 +62,15 @@ std::string replyTimeText(const std::string& replyTime)
 std::string feedbackRecordText(const FeedbackRecord& record)
 {
     const bool answered = record.status == "1";
-    std::string text = answered ? gbk("【昵称】：%昵称%\r\n【类型】：%类型%\r\n【内容】：%内容%\r\n【邮箱/QQ】：%邮箱%\r\n"
-                                      "【反馈时间】：%反馈时间%\r\n【回复状态】：已答复\r\n【回复时间】：%回复时间%\r\n"
-                                      "【回复内容】：%回复内容%\r\n")
-                                : gbk("【昵称】：%昵称%\r\n【类型】：%类型%\r\n【内容】：%内容%\r\n【邮箱/QQ】：%邮箱%\r\n"
-                                      "【反馈时间】：%反馈时间%\r\n"
-                                      "【回复状态】：未答复，请于反馈24小时后等待管理员回复！\r\n");
+    std::string text = answered
+        ? gbk(
+            "【昵称】：%昵称%\r\n【类型】：%类型%\r\n【内容】：%内容%\r\n【邮箱/QQ】：%邮箱%\r\n"
+            "【反馈时间】：%反馈时间%\r\n【回复状态】：已答复\r\n【回复时间】：%回复时间%\r\n"
+            "【回复内容】：%回复内容%\r\n")
+        : gbk(
+            "【昵称】：%昵称%\r\n【类型】：%类型%\r\n【内容】：%内容%\r\n【邮箱/QQ】：%邮箱%\r\n"
+            "【反馈时间】：%反馈时间%\r\n"
+            "【回复状态】：未答复，请于反馈24小时后等待管理员回复！\r\n");
     text = ReplaceText(text, gbk("%昵称%"), record.name);
     text = ReplaceText(text, gbk("%类型%"), record.typeName);
     text = ReplaceText(text, gbk("%内容%"), record.content);

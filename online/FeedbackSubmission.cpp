@@ -31,8 +31,9 @@ std::optional<FeedbackRefusal> checkFeedback(const FeedbackEntry& entry)
 
 std::string feedbackConfirmationText(const FeedbackEntry& entry)
 {
-    std::string text = gbk("请确认以下反馈信息：\r\n\r\n【昵称】：%昵称%\r\n【类型】：%类型%\r\n【内容】：%内容%\r\n"
-                           "【邮箱/QQ】：%邮箱%\r\n\r\n确定要反馈吗？");
+    std::string text =
+        gbk("请确认以下反馈信息：\r\n\r\n【昵称】：%昵称%\r\n【类型】：%类型%\r\n【内容】：%内容%\r\n"
+            "【邮箱/QQ】：%邮箱%\r\n\r\n确定要反馈吗？");
     text = ReplaceText(text, gbk("%昵称%"), entry.nickname);
     text = ReplaceText(text, gbk("%类型%"), entry.typeName);
     text = ReplaceText(text, gbk("%内容%"), entry.content);
@@ -41,9 +42,9 @@ std::string feedbackConfirmationText(const FeedbackEntry& entry)
 
 std::string feedbackSubmitBody(const FeedbackEntry& entry, int productNumber)
 {
-    return "name=" + UrlEncode(entry.nickname) + "&mail=" + UrlEncode(entry.mail) + "&type=" + entry.typeId +
-           "&content=" + UrlEncode(entry.content) + "&verify=" + entry.captcha +
-           "&soft=" + std::to_string(productNumber);
+    return "name=" + UrlEncode(entry.nickname) + "&mail=" + UrlEncode(entry.mail) + "&type=" + entry.typeId
+        + "&content=" + UrlEncode(entry.content) + "&verify=" + entry.captcha
+        + "&soft=" + std::to_string(productNumber);
 }
 
 std::string submitAnswerMessage(const std::string& answer)

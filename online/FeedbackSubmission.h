@@ -10,7 +10,7 @@ struct FeedbackEntry {
     std::string typeName; // the drop-down's current text
     std::string content;
     bool replyWanted = false;
-    std::string mail;     // the address box, whether or not a reply is wanted
+    std::string mail; // the address box, whether or not a reply is wanted
     std::string captcha;
 };
 

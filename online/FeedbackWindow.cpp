@@ -171,9 +171,9 @@ void FeedbackWindow::buildLayout()
     report_->setReadOnly(true);
 
     // Tab walks each page in the order of its controls; the hidden page's controls are skipped.
-    const std::vector<QWidget*> order{nickname_, types_,   content_,    mail_,        replyWanted_,
-                                      captcha_,  submitButton_, toRepliesButton_, lookupMail_,
-                                      fetchButton_, backButton_, report_};
+    const std::vector<QWidget*> order{nickname_,    types_,       content_,      mail_,
+                                      replyWanted_, captcha_,     submitButton_, toRepliesButton_,
+                                      lookupMail_,  fetchButton_, backButton_,   report_};
     for (size_t i = 1; i < order.size(); ++i)
         setTabOrder(order[i - 1], order[i]);
 
@@ -236,8 +236,8 @@ void FeedbackWindow::setCaptchaPicture(const std::string& jpegBytes)
 {
     QPixmap picture;
     if (!jpegBytes.empty()
-        && picture.loadFromData(reinterpret_cast<const uchar*>(jpegBytes.data()),
-                                static_cast<uint>(jpegBytes.size()), "JPEG"))
+        && picture.loadFromData(reinterpret_cast<const uchar*>(jpegBytes.data()), static_cast<uint>(jpegBytes.size()),
+                                "JPEG"))
         captchaPicture_->setPixmap(picture);
     else
         captchaPicture_->clear();
@@ -255,17 +255,22 @@ void FeedbackWindow::RefreshCaptcha()
 void FeedbackWindow::SubmitFeedback()
 {
     waitForFirstCaptcha();
-    const FeedbackEntry entry = normalizedFeedback({fromQString(nickname_->text()),
-                                                    std::to_string(types_->currentData().toInt()),
-                                                    fromQString(types_->currentText()), editBoxText(content_),
-                                                    replyWanted_->isChecked(), fromQString(mail_->text()),
-                                                    fromQString(captcha_->text())});
+    const FeedbackEntry entry =
+        normalizedFeedback({fromQString(nickname_->text()), std::to_string(types_->currentData().toInt()),
+                            fromQString(types_->currentText()), editBoxText(content_), replyWanted_->isChecked(),
+                            fromQString(mail_->text()), fromQString(captcha_->text())});
     if (const std::optional<FeedbackRefusal> refusal = checkFeedback(entry)) {
         dialogs_.showMessage(refusal->message);
         switch (refusal->field) {
-        case FeedbackField::Content: content_->setFocus(); break;
-        case FeedbackField::Mail: mail_->setFocus(); break;
-        case FeedbackField::Captcha: captcha_->setFocus(); break;
+        case FeedbackField::Content:
+            content_->setFocus();
+            break;
+        case FeedbackField::Mail:
+            mail_->setFocus();
+            break;
+        case FeedbackField::Captcha:
+            captcha_->setFocus();
+            break;
         }
         return;
     }

@@ -12,6 +12,6 @@ std::string ResolveKuaipanLink(const std::string& link, std::string& fileName, R
         return {};
     fileName = TextBetween(page, "fname = \"", "\"");
     // The pickup code stays empty: a public share needs none.
-    return std::string("http://") + ShareHosts::KuaipanScheduler + "/cdlsched/getdl?fid=" + entryId +
-           "&acc_params=entryid:" + entryId + ",pickupCode:";
+    return std::string("http://") + ShareHosts::KuaipanScheduler + "/cdlsched/getdl?fid=" + entryId
+        + "&acc_params=entryid:" + entryId + ",pickupCode:";
 }

@@ -19,9 +19,9 @@ int randomBetween(int low, int high)
 void reportDownload(const std::string& link, const std::string& cookies)
 {
     HttpRequest report;
-    report.url = std::string("https://") + ShareHosts::Lanzou + "/ajax2.php?action=down_process&file_id=" +
-                 TextBetween(link, "com/", "") + "&cm=" + std::to_string(randomBetween(400, 1000)) + "|" +
-                 std::to_string(randomBetween(400, 1000)) + "&t=0." + RandomText(RandomKind::Digits, 15);
+    report.url = std::string("https://") + ShareHosts::Lanzou + "/ajax2.php?action=down_process&file_id="
+        + TextBetween(link, "com/", "") + "&cm=" + std::to_string(randomBetween(400, 1000)) + "|"
+        + std::to_string(randomBetween(400, 1000)) + "&t=0." + RandomText(RandomKind::Digits, 15);
     report.cookies = cookies.empty() ? std::string("null") : cookies;
     report.extraHeaders = "X-Requested-With: XMLHttpRequest\r\nReferer: " + link + "\r\n";
     SendHttpRequest(report);

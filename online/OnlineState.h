@@ -15,7 +15,7 @@ struct ProductInfo {
 
 // The program-wide values of the online services, held by ProgramState.
 struct OnlineState {
-    int ProductNumber = 0;      // set to 10 before the feedback window opens
+    int ProductNumber = 0; // set to 10 before the feedback window opens
     ProductInfo productInfo;
     std::string ProductInfoKey; // the key shared with the product-information service
     std::string DownloadLink;   // share link of the package, optionally "#" + password

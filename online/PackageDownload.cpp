@@ -26,7 +26,7 @@ struct Transfer {
     const PackageDownload::ProgressHandler* progress = nullptr;
     const std::atomic<bool>* cancelled = nullptr;
     int fd = -1;
-    bool answered = false; // the final response's headers have arrived
+    bool answered = false;           // the final response's headers have arrived
     std::uint64_t contentLength = 0; // of the response whose headers are arriving
     bool location = false;           // that response names a place to go on to
     DownloadError error = DownloadError::None;

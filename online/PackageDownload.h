@@ -22,10 +22,10 @@ std::string downloadErrorText(DownloadError error);
 
 // What the progress handler is told after every block written.
 struct DownloadProgress {
-    std::uint64_t total = 0;        // the announced length in bytes, 0 when the server sent none
-    std::uint64_t written = 0;      // bytes written to the target so far
+    std::uint64_t total = 0;         // the announced length in bytes, 0 when the server sent none
+    std::uint64_t written = 0;       // bytes written to the target so far
     std::uint64_t milliseconds = 10; // since the transfer began; 10 when that is still 0
-    std::uint64_t received = 0;     // bytes received in this transfer
+    std::uint64_t received = 0;      // bytes received in this transfer
 };
 
 // One download of a package to a file, a job in the start/progress/cancel/result manner: run() works on

@@ -213,8 +213,8 @@ bool ExtractPackage(const fs::path& archivePath, const fs::path& destination, st
     }
 }
 
-InstallOutcome InstallPackage(const fs::path& download, const fs::path& runDirectory, const std::string& packageFileName,
-                              const std::string& expectedSha256)
+InstallOutcome InstallPackage(const fs::path& download, const fs::path& runDirectory,
+                              const std::string& packageFileName, const std::string& expectedSha256)
 {
     InstallOutcome outcome;
     outcome.package = runDirectory / packageBaseName(packageFileName);

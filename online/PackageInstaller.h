@@ -15,8 +15,8 @@ enum class InstallStatus {
 
 struct InstallOutcome {
     InstallStatus status = InstallStatus::Installed;
-    std::filesystem::path package;    // where the package was put
-    std::filesystem::path newProgram; // the program to start; empty when the package names none
+    std::filesystem::path package;                // where the package was put
+    std::filesystem::path newProgram;             // the program to start; empty when the package names none
     std::vector<std::filesystem::path> installed; // every file the install created or replaced
 };
 

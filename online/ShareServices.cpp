@@ -10,14 +10,10 @@
 namespace {
 
 const ShareService services[ShareServiceCount] = {
-    {"Weiyun", "weiyun.com", ResolveWeiyunLink},
-    {"Baidu Netdisk", "pan.baidu.com", ResolveBaiduLink},
-    {"360 Yunpan", "yunpan.cn", ResolveYunpanLink},
-    {"Kuaipan", "kuaipan.cn", ResolveKuaipanLink},
-    {"Xunlei", "xunlei.com", ResolveXunleiLink},
-    {"Weibo Vdisk", "vdisk.weibo.com", ResolveVdiskLink},
-    {"WPS cloud drive", "wps.cn", ResolveWpsLink},
-    {"Lanzou cloud", "lanzous.com", ResolveLanzouLink},
+    {"Weiyun", "weiyun.com", ResolveWeiyunLink},    {"Baidu Netdisk", "pan.baidu.com", ResolveBaiduLink},
+    {"360 Yunpan", "yunpan.cn", ResolveYunpanLink}, {"Kuaipan", "kuaipan.cn", ResolveKuaipanLink},
+    {"Xunlei", "xunlei.com", ResolveXunleiLink},    {"Weibo Vdisk", "vdisk.weibo.com", ResolveVdiskLink},
+    {"WPS cloud drive", "wps.cn", ResolveWpsLink},  {"Lanzou cloud", "lanzous.com", ResolveLanzouLink},
 };
 
 bool askManualDownload(const char* question, const std::string& downloadLink, Dialogs& dialogs, Browser& browser)

@@ -141,7 +141,8 @@ void UpdateWindow::DownloadAndInstall()
     if (error == DownloadError::None)
         outcome = InstallPackage(updateTempFile_, env_.runDirectory, env_.online.PackageFileName,
                                  env_.online.productInfo.sha256);
-    QMetaObject::invokeMethod(this, [this, error, outcome] { finishDownload(error, outcome); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        this, [this, error, outcome] { finishDownload(error, outcome); }, Qt::QueuedConnection);
 }
 
 void UpdateWindow::ShowDownloadProgress(const DownloadProgress& progress)
@@ -152,7 +153,8 @@ void UpdateWindow::ShowDownloadProgress(const DownloadProgress& progress)
     if (progressPosted_)
         return;
     progressPosted_ = true;
-    QMetaObject::invokeMethod(this, [this] { showLatestProgress(); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        this, [this] { showLatestProgress(); }, Qt::QueuedConnection);
 }
 
 void UpdateWindow::showLatestProgress()
@@ -281,9 +283,8 @@ bool UpdateWindow::eventFilter(QObject* watched, QEvent* event)
         && static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
         if (manualOpener_.joinable())
             manualOpener_.join();
-        manualOpener_ = std::thread([link = env_.online.DownloadLink, &browser = env_.browser] {
-            OpenManualDownload(link, browser);
-        });
+        manualOpener_ = std::thread(
+            [link = env_.online.DownloadLink, &browser = env_.browser] { OpenManualDownload(link, browser); });
         return true;
     }
     if (watched == picture_ && event->type() == QEvent::MouseButtonDblClick

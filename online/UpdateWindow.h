@@ -63,7 +63,7 @@ protected:
 
 private:
     void buildLayout();
-    void DownloadAndInstall(); // worker thread
+    void DownloadAndInstall();                                   // worker thread
     void ShowDownloadProgress(const DownloadProgress& progress); // worker thread: hands over to the window
     void showLatestProgress();
     void finishDownload(DownloadError error, const InstallOutcome& outcome);

@@ -17,8 +17,8 @@ std::string ResolveVdiskLink(const std::string& link, std::string& fileName, Res
         return {};
 
     HttpRequest stat;
-    stat.url = std::string("http://") + ShareHosts::Vdisk + "/api/weipan/fileopsStatCount?link=" + copyref +
-               "&ops=download&wpSign=" + sign + "&_=" + CurrentUnixTimeText();
+    stat.url = std::string("http://") + ShareHosts::Vdisk + "/api/weipan/fileopsStatCount?link=" + copyref
+        + "&ops=download&wpSign=" + sign + "&_=" + CurrentUnixTimeText();
     stat.extraHeaders = "Referer: " + link + "\r\n";
     const std::string answer = FetchConverted(stat);
     // The list's second address is the one that serves the file to a browser.

@@ -29,8 +29,8 @@ std::string productInfoEndpoint()
 std::string productInfoKey()
 {
     // Kept out of the binary's plain strings.
-    const char letters[] = {static_cast<char>(76), static_cast<char>(113), static_cast<char>(84), static_cast<char>(116),
-                            static_cast<char>(115)};
+    const char letters[] = {static_cast<char>(76), static_cast<char>(113), static_cast<char>(84),
+                            static_cast<char>(116), static_cast<char>(115)};
     return std::string(letters, sizeof letters) + std::to_string(2000 + 16);
 }
 
@@ -39,8 +39,8 @@ std::string productInfoRequest(const std::string& type, int softwareId)
     return "type=" + type + "&sid=" + std::to_string(softwareId);
 }
 
-std::string QueryProductInfo(const std::string& type, int softwareId, const std::string& key, const std::string& endpoint,
-                             const AuthcodeClock& clock)
+std::string QueryProductInfo(const std::string& type, int softwareId, const std::string& key,
+                             const std::string& endpoint, const AuthcodeClock& clock)
 {
     HttpRequest request;
     request.url = endpoint;
@@ -85,7 +85,9 @@ bool CheckForUpdate(OnlineState& online, const std::string& localVersion, int so
         if (!dialogs.showBox({question, {}, BoxButtons::YesNo, BoxIcon::Information}))
             return true;
     } else {
-        dialogs.showBox({gbk("发现新版本V") + info.version + gbk("，点击确定开始自动更新！"), {}, BoxButtons::Ok,
+        dialogs.showBox({gbk("发现新版本V") + info.version + gbk("，点击确定开始自动更新！"),
+                         {},
+                         BoxButtons::Ok,
                          BoxIcon::Information});
     }
     return OpenUpdateWindow(online, info.downlink, info.content, openWindow);

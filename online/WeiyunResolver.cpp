@@ -49,7 +49,8 @@ std::string ResolveWeiyunLink(const std::string& link, std::string& fileName, Re
 
     const std::string host = std::string("http://") + ShareHosts::WeiyunUser;
     HttpRequest request;
-    request.url = host + "/newcgi/outlink.fcg?cmd=12023&g_tk=5381&callback=X_POST&_=" + RandomText(RandomKind::LettersAndDigits, 9);
+    request.url = host
+        + "/newcgi/outlink.fcg?cmd=12023&g_tk=5381&callback=X_POST&_=" + RandomText(RandomKind::LettersAndDigits, 9);
     request.method = "POST";
     request.body = "data=" + encodeURIComponent(WeiyunRequestText(appid, name, shareKey, pdirKey, fileId));
     request.extraHeaders = "Referer: " + host + "/cdr_proxy.html\r\n";
@@ -62,8 +63,8 @@ std::string ResolveWeiyunLink(const std::string& link, std::string& fileName, Re
         return {};
     // The download host checks this cookie; it is set for the whole drive domain.
     if (!cookieName.empty())
-        ProcessCookieStore::instance().setCookie(host + "/", cookieName,
-                                                 cookieValue + "; domain=" + ShareHosts::WeiyunCookieDomain + "; path=/");
+        ProcessCookieStore::instance().setCookie(
+            host + "/", cookieName, cookieValue + "; domain=" + ShareHosts::WeiyunCookieDomain + "; path=/");
     fileName = name;
     return address;
 }

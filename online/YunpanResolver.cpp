@@ -1,5 +1,5 @@
-#include "online/ShareAnswers.h"
 #include "online/OnlineState.h"
+#include "online/ShareAnswers.h"
 #include "online/ShareServices.h"
 
 #include "net/ComHttpRequest.h"

@@ -28,10 +28,14 @@ constexpr int kPollMs = 100;
 QAudioFormat::SampleFormat qtSampleFormat(PcmSound::Sample sample)
 {
     switch (sample) {
-    case PcmSound::Sample::UInt8: return QAudioFormat::UInt8;
-    case PcmSound::Sample::Int16: return QAudioFormat::Int16;
-    case PcmSound::Sample::Int32: return QAudioFormat::Int32;
-    case PcmSound::Sample::Float: return QAudioFormat::Float;
+    case PcmSound::Sample::UInt8:
+        return QAudioFormat::UInt8;
+    case PcmSound::Sample::Int16:
+        return QAudioFormat::Int16;
+    case PcmSound::Sample::Int32:
+        return QAudioFormat::Int32;
+    case PcmSound::Sample::Float:
+        return QAudioFormat::Float;
     }
     return QAudioFormat::Int16;
 }
@@ -158,11 +162,14 @@ AudioOutput::AudioOutput() : shared_(std::make_shared<Shared>())
 AudioOutput::~AudioOutput()
 {
     Shared* shared = shared_.get();
-    QMetaObject::invokeMethod(shared->worker, [shared] {
-        // The stopped sinks are deleted by the thread as it finishes.
-        shared->worker->stopAll();
-        QThread::currentThread()->quit();
-    }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        shared->worker,
+        [shared] {
+            // The stopped sinks are deleted by the thread as it finishes.
+            shared->worker->stopAll();
+            QThread::currentThread()->quit();
+        },
+        Qt::QueuedConnection);
     if (shared->thread->wait(3000)) {
         delete shared->worker;
         delete shared->thread;
@@ -180,15 +187,18 @@ void AudioOutput::play(const std::string& channel, SoundSource source)
         ++shared_->posted;
     }
     std::shared_ptr<Shared> shared = shared_;
-    QMetaObject::invokeMethod(shared->worker, [shared, channel, source = std::move(source)] {
-        shared->worker->stop(channel);
-        std::optional<PcmSound> sound = source ? source() : std::nullopt;
-        if (sound && !sound->data.empty() && sound->bytesPerFrame() > 0)
-            shared->worker->start(channel, std::move(*sound));
-        std::lock_guard lock(shared->mutex);
-        ++shared->done;
-        shared->settled.notify_all();
-    }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        shared->worker,
+        [shared, channel, source = std::move(source)] {
+            shared->worker->stop(channel);
+            std::optional<PcmSound> sound = source ? source() : std::nullopt;
+            if (sound && !sound->data.empty() && sound->bytesPerFrame() > 0)
+                shared->worker->start(channel, std::move(*sound));
+            std::lock_guard lock(shared->mutex);
+            ++shared->done;
+            shared->settled.notify_all();
+        },
+        Qt::QueuedConnection);
 }
 
 void AudioOutput::stop(const std::string& channel)
@@ -198,12 +208,15 @@ void AudioOutput::stop(const std::string& channel)
         ++shared_->posted;
     }
     std::shared_ptr<Shared> shared = shared_;
-    QMetaObject::invokeMethod(shared->worker, [shared, channel] {
-        shared->worker->stop(channel);
-        std::lock_guard lock(shared->mutex);
-        ++shared->done;
-        shared->settled.notify_all();
-    }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        shared->worker,
+        [shared, channel] {
+            shared->worker->stop(channel);
+            std::lock_guard lock(shared->mutex);
+            ++shared->done;
+            shared->settled.notify_all();
+        },
+        Qt::QueuedConnection);
 }
 
 bool AudioOutput::playing(const std::string& channel) const

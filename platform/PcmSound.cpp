@@ -26,10 +26,16 @@ int PcmSound::bytesPerFrame() const
 {
     int bytes = 2;
     switch (sample) {
-    case Sample::UInt8: bytes = 1; break;
-    case Sample::Int16: bytes = 2; break;
+    case Sample::UInt8:
+        bytes = 1;
+        break;
+    case Sample::Int16:
+        bytes = 2;
+        break;
     case Sample::Int32:
-    case Sample::Float: bytes = 4; break;
+    case Sample::Float:
+        bytes = 4;
+        break;
     }
     return bytes * channels;
 }

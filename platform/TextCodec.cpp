@@ -151,7 +151,8 @@ Character utf16LeCharacter(std::string_view bytes, size_t pos)
     if (pos + 1 >= bytes.size())
         return {pos, pos + 1, false};
     auto unitAt = [&](size_t at) {
-        return static_cast<unsigned>(static_cast<unsigned char>(bytes[at]) | static_cast<unsigned char>(bytes[at + 1]) << 8);
+        return static_cast<unsigned>(static_cast<unsigned char>(bytes[at])
+                                     | static_cast<unsigned char>(bytes[at + 1]) << 8);
     };
     const unsigned unit = unitAt(pos);
     if (unit >= 0xD800 && unit <= 0xDBFF && pos + 3 < bytes.size()) {

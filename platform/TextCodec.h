@@ -10,7 +10,7 @@ class QString;
 // widgets hold QString, the network speaks UTF-8.
 
 enum class Encoding {
-    Gbk,     // read as its superset GB18030 where GBK itself has no mapping; 0x80 is the euro sign
+    Gbk, // read as its superset GB18030 where GBK itself has no mapping; 0x80 is the euro sign
     Gb18030,
     Big5,
     Utf8,

@@ -5,6 +5,10 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh
+# One style for the whole tree, as .clang-format writes it down.
+if [ -d .git ] || git rev-parse --git-dir >/dev/null 2>&1; then
+  git ls-files -z '*.cpp' '*.h' '*.c' | xargs -0 clang-format --dry-run --Werror
+fi
 bash scripts/build.sh "$@"
 dir=build
 if [ "${1:-}" = "--sanitize" ]; then

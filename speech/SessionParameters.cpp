@@ -31,15 +31,9 @@ std::optional<std::string> BuildSessionParameters(const SynthesisSettings& setti
     std::string audioEncoding = settings.audioEncoding.text;
     if (settings.audioEncoding.index != 0)
         audioEncoding += ";" + settings.compressionLevel.text;
-    return "ssm=1"
-        + (",vcn=" + voiceList[std::size_t(settings.voiceIndex.index)].voiceCode)
-        + ",spd=" + kSpeeds[std::size_t(settings.speed.index)]
-        + ",vol=" + kVolumes[std::size_t(settings.volume.index)]
-        + ",ttp=" + kTextTypes[std::size_t(settings.textType.index)]
-        + ",tte=" + settings.textEncoding.text
-        + ",bgs=" + std::to_string(settings.backgroundSound.index)
-        + ",aue=" + audioEncoding
-        + ",auf=" + settings.audioFormat.text
-        + ",rdn=" + std::to_string(settings.numberReading.index)
-        + ",emot=sad";
+    return "ssm=1" + (",vcn=" + voiceList[std::size_t(settings.voiceIndex.index)].voiceCode)
+        + ",spd=" + kSpeeds[std::size_t(settings.speed.index)] + ",vol=" + kVolumes[std::size_t(settings.volume.index)]
+        + ",ttp=" + kTextTypes[std::size_t(settings.textType.index)] + ",tte=" + settings.textEncoding.text
+        + ",bgs=" + std::to_string(settings.backgroundSound.index) + ",aue=" + audioEncoding
+        + ",auf=" + settings.audioFormat.text + ",rdn=" + std::to_string(settings.numberReading.index) + ",emot=sad";
 }

@@ -1,6 +1,5 @@
 #include "speech/SpeechSynthesis.h"
 
-
 SpeechSynthesis::SpeechSynthesis(SpeechState& state, SynthesisView& view, WavPlayer& wavPlayer, MediaCommands& media,
                                  Dialogs& dialogs, Options options)
     : state_(state), view_(view), media_(media), options_(std::move(options)),

@@ -41,8 +41,7 @@ SynthesisRun::SynthesisRun(SpeechSdk& sdk, SpeechState& state, SynthesisView& vi
 {
 }
 
-SynthesisRun::SynthesisRun(SpeechSdk& sdk, SpeechState& state, SynthesisView& view, WavPlayer& wavPlayer,
-                           Limits limits)
+SynthesisRun::SynthesisRun(SpeechSdk& sdk, SpeechState& state, SynthesisView& view, WavPlayer& wavPlayer, Limits limits)
     : sdk_(sdk), state_(state), view_(view), wavPlayer_(wavPlayer), limits_(limits),
       webRoute_([this] { view_.setStatusText(gbk("文本合成失败，请重新输入...")); })
 {

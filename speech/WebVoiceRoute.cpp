@@ -19,8 +19,8 @@ WebVoiceRoute::WebVoiceRoute(SpeechState& state, SynthesisView& view, MediaComma
 
 std::string WebVoiceRoute::requestUrl(const std::string& text, const std::string& language, int speed) const
 {
-    return "http://" + host_ + "/gettts?lan=" + language + "&text=" + UrlEncode(text) +
-           "&spd=" + std::to_string(speed + 3) + "&source=web";
+    return "http://" + host_ + "/gettts?lan=" + language + "&text=" + UrlEncode(text)
+        + "&spd=" + std::to_string(speed + 3) + "&source=web";
 }
 
 std::string WebVoiceRoute::requestHeaders() const

@@ -128,10 +128,11 @@ int main(int argc, char** argv)
     const double curlMedian = (curlTimes[4] + curlTimes[5]) / 2;
     const long long peak = peakResidentBytes();
     const double mb = static_cast<double>(bodyBytes) / 1e6;
-    std::printf("body %zu MB: SendHttpRequest %.3f s (%.0f MB/s), curl command line %.3f s (%.0f MB/s), "
-                "ratio %.2f%s\n",
-                megabytes, engineBest, mb / engineBest, curlBest, mb / curlBest, engineBest / curlBest,
-                intact ? "" : " [BODY INCOMPLETE]");
+    std::printf(
+        "body %zu MB: SendHttpRequest %.3f s (%.0f MB/s), curl command line %.3f s (%.0f MB/s), "
+        "ratio %.2f%s\n",
+        megabytes, engineBest, mb / engineBest, curlBest, mb / curlBest, engineBest / curlBest,
+        intact ? "" : " [BODY INCOMPLETE]");
     std::printf("  medians: SendHttpRequest %.3f s, curl command line %.3f s, ratio %.2f\n", engineMedian, curlMedian,
                 engineMedian / curlMedian);
     std::printf("peak resident %.1f MB = %.2f x body (before the fetches %.1f MB; growth %.2f x body)\n",
@@ -147,14 +148,15 @@ int main(int argc, char** argv)
     for (int i = 0; i < smallCount; ++i)
         failed += engine.send(small).size() == 200 ? 0 : 1;
     const double engineSmall = secondsSince(start);
-    const double curlProcesses = timeCommand("for i in $(seq " + std::to_string(smallCount) + "); do curl -s -o /dev/null "
-                                             + base + "/small; done");
-    const double curlOneProcess = timeCommand("curl -s '" + base + "/small?i=[1-" + std::to_string(smallCount)
-                                              + "]' > /dev/null");
-    std::printf("%d small requests: SendHttpRequest %.0f/s%s, curl one process per request %.0f/s, "
-                "curl one process reusing its connection %.0f/s\n",
-                smallCount, smallCount / engineSmall, failed ? " [FAILURES]" : "", smallCount / curlProcesses,
-                smallCount / curlOneProcess);
+    const double curlProcesses = timeCommand("for i in $(seq " + std::to_string(smallCount)
+                                             + "); do curl -s -o /dev/null " + base + "/small; done");
+    const double curlOneProcess =
+        timeCommand("curl -s '" + base + "/small?i=[1-" + std::to_string(smallCount) + "]' > /dev/null");
+    std::printf(
+        "%d small requests: SendHttpRequest %.0f/s%s, curl one process per request %.0f/s, "
+        "curl one process reusing its connection %.0f/s\n",
+        smallCount, smallCount / engineSmall, failed ? " [FAILURES]" : "", smallCount / curlProcesses,
+        smallCount / curlOneProcess);
 
     kill(server, SIGTERM);
     waitpid(server, nullptr, 0);

@@ -119,10 +119,11 @@ int main(int argc, char** argv)
     }
     const long long peakAfter = statusBytes("VmHWM:");
     const double mb = static_cast<double>(bodyBytes) / 1e6;
-    std::printf("package %zu MB to a file, best of %d: DownloadFile %.3f s (%.0f MB/s), curl command line %.3f s "
-                "(%.0f MB/s), ratio %.2f%s\n",
-                megabytes, rounds, oursBest, mb / oursBest, curlBest, mb / curlBest, oursBest / curlBest,
-                intact ? "" : " [PACKAGE INCOMPLETE]");
+    std::printf(
+        "package %zu MB to a file, best of %d: DownloadFile %.3f s (%.0f MB/s), curl command line %.3f s "
+        "(%.0f MB/s), ratio %.2f%s\n",
+        megabytes, rounds, oursBest, mb / oursBest, curlBest, mb / curlBest, oursBest / curlBest,
+        intact ? "" : " [PACKAGE INCOMPLETE]");
     std::printf("resident before %.1f MB; peak before the downloads %.1f MB, after %.1f MB (growth %.2f MB)\n",
                 static_cast<double>(residentBefore) / 1e6, static_cast<double>(peakBefore) / 1e6,
                 static_cast<double>(peakAfter) / 1e6, static_cast<double>(peakAfter - peakBefore) / 1e6);

@@ -73,8 +73,9 @@ public:
 // 1024 Chinese characters (2048 GBK bytes) of ordinary prose with punctuation.
 std::string chineseText()
 {
-    const std::string paragraph = gbk("今天天气很好，我们一起去公园散步。春天来了，花儿都开了，小鸟在树上唱歌。"
-                                      "人们在湖边聊天，孩子们在草地上奔跑，老人们坐在长椅上晒太阳。");
+    const std::string paragraph =
+        gbk("今天天气很好，我们一起去公园散步。春天来了，花儿都开了，小鸟在树上唱歌。"
+            "人们在湖边聊天，孩子们在草地上奔跑，老人们坐在长椅上晒太阳。");
     std::string text;
     while (text.size() + paragraph.size() <= 2048)
         text += paragraph;
@@ -172,7 +173,8 @@ int main(int argc, char** argv)
         if (round % 2 == 0)
             timeRun();
         if (state.exportAudio.size() < 44 + engineBytes / 2) {
-            std::fprintf(stderr, "the run gave %zu bytes, the engine alone %zu\n", state.exportAudio.size(), engineBytes);
+            std::fprintf(stderr, "the run gave %zu bytes, the engine alone %zu\n", state.exportAudio.size(),
+                         engineBytes);
             return 1;
         }
     }
@@ -181,10 +183,12 @@ int main(int argc, char** argv)
 
     const double engine = median(engineTimes);
     const double run = median(runTimes);
-    std::printf("text: %zu bytes of GBK Chinese; audio: %zu bytes (%.1f s at 16000 Hz); %d rounds\n",
-                view.text.size(), engineBytes, double(engineBytes) / 32000.0, rounds);
-    std::printf("engine alone:  median %7.1f ms, best %7.1f ms\n", engine, *std::min_element(engineTimes.begin(), engineTimes.end()));
-    std::printf("synthesis run: median %7.1f ms, best %7.1f ms\n", run, *std::min_element(runTimes.begin(), runTimes.end()));
+    std::printf("text: %zu bytes of GBK Chinese; audio: %zu bytes (%.1f s at 16000 Hz); %d rounds\n", view.text.size(),
+                engineBytes, double(engineBytes) / 32000.0, rounds);
+    std::printf("engine alone:  median %7.1f ms, best %7.1f ms\n", engine,
+                *std::min_element(engineTimes.begin(), engineTimes.end()));
+    std::printf("synthesis run: median %7.1f ms, best %7.1f ms\n", run,
+                *std::min_element(runTimes.begin(), runTimes.end()));
     std::printf("overhead of the run (medians): %+.1f ms (%+.1f%%)\n", run - engine, 100.0 * (run - engine) / engine);
     std::printf("event passes: %d, %.1f ms in all\n", view.eventPasses / rounds, ms(view.eventTime) / rounds);
     std::printf("peak memory: %.1f MiB (%.1f MiB before the engine was set up)\n", double(peakKiB()) / 1024.0,

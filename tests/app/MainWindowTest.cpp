@@ -319,10 +319,11 @@ TEST_F(MainWindowTest, TabLeavesTheTextBoxAndRunsDownTheWindow)
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
     }
     EXPECT_EQ(box()->toPlainText(), before);
-    const QStringList expected{
-        "编辑框_合成文本", "按钮4", "按钮3", "按钮1", "按钮2", "组合框_引擎类型", "组合框_发音人", "组合框_语速",
-        "组合框_音量", "组合框_背景音", "组合框_数字发音", "组合框_文本编码", "组合框_文本类型", "组合框_音频格式",
-        "组合框_音频编码", "组合框_压缩等级", "按钮_恢复默认", "按钮_开始合成", "按钮_保存语音", "编辑框_合成文本"};
+    const QStringList expected{"编辑框_合成文本", "按钮4",           "按钮3",           "按钮1",
+                               "按钮2",           "组合框_引擎类型", "组合框_发音人",   "组合框_语速",
+                               "组合框_音量",     "组合框_背景音",   "组合框_数字发音", "组合框_文本编码",
+                               "组合框_文本类型", "组合框_音频格式", "组合框_音频编码", "组合框_压缩等级",
+                               "按钮_恢复默认",   "按钮_开始合成",   "按钮_保存语音",   "编辑框_合成文本"};
     EXPECT_EQ(order, expected);
 }
 
@@ -366,10 +367,11 @@ TEST_F(MainWindowTest, NarrowListsShowTheirItemWholeWhenClosed)
         const char* item;
     };
     const Row rows[] = {
-        {"组合框_文本编码", "GB2312"}, {"组合框_文本编码", "GB18030"}, {"组合框_文本编码", "UNICODE"},
-        {"组合框_音频编码", "amr-wb-fx"}, {"组合框_音频编码", "speex-wb"}, {"组合框_压缩等级", "无压缩"},
-        {"组合框_文本类型", "ssml"}, {"组合框_背景音", "11"}, {"组合框_数字发音", "完全字符串"},
-        {"组合框_音频格式", "audio/L16;rate=16000"},
+        {"组合框_文本编码", "GB2312"},     {"组合框_文本编码", "GB18030"},
+        {"组合框_文本编码", "UNICODE"},    {"组合框_音频编码", "amr-wb-fx"},
+        {"组合框_音频编码", "speex-wb"},   {"组合框_压缩等级", "无压缩"},
+        {"组合框_文本类型", "ssml"},       {"组合框_背景音", "11"},
+        {"组合框_数字发音", "完全字符串"}, {"组合框_音频格式", "audio/L16;rate=16000"},
     };
     app->window.show();
     QApplication::processEvents();

@@ -37,11 +37,16 @@ protected:
 TEST_F(OptionCatalogueTest, FirstStartShowsEveryDefault)
 {
     const std::pair<QComboBox*, const char*> expected[] = {
-        {lists().engineType, "中文语音引擎"}, {lists().voice, "小燕(青年女声)"},
-        {lists().speed, "正常"},            {lists().volume, "正常"},
-        {lists().backgroundSound, "无"},    {lists().numberReading, "数值优先"},
-        {lists().textEncoding, "GB2312"},   {lists().textType, "普通"},
-        {lists().audioEncoding, "speex"},   {lists().compressionLevel, "7"},
+        {lists().engineType, "中文语音引擎"},
+        {lists().voice, "小燕(青年女声)"},
+        {lists().speed, "正常"},
+        {lists().volume, "正常"},
+        {lists().backgroundSound, "无"},
+        {lists().numberReading, "数值优先"},
+        {lists().textEncoding, "GB2312"},
+        {lists().textType, "普通"},
+        {lists().audioEncoding, "speex"},
+        {lists().compressionLevel, "7"},
         {lists().audioFormat, "audio/L16;rate=16000"},
     };
     for (const auto& [box, text] : expected) {
@@ -51,7 +56,8 @@ TEST_F(OptionCatalogueTest, FirstStartShowsEveryDefault)
     EXPECT_EQ(items(lists().engineType),
               (QStringList{"中文语音引擎", "英文语音引擎", "方言语音引擎", "多语言语音引擎"}));
     EXPECT_EQ(items(lists().backgroundSound), QStringList{"无"} + numbers(1, 11));
-    EXPECT_EQ(items(lists().textEncoding), (QStringList{"AUTO", "GB2312", "GBK", "BIG5", "UNICODE", "GB18030", "UTF8"}));
+    EXPECT_EQ(items(lists().textEncoding),
+              (QStringList{"AUTO", "GB2312", "GBK", "BIG5", "UNICODE", "GB18030", "UTF8"}));
     EXPECT_EQ(items(lists().numberReading), (QStringList{"数值优先", "完全数值", "完全字符串", "字符串优先"}));
     EXPECT_EQ(items(lists().audioEncoding),
               (QStringList{"raw", "amr", "amr-fx", "amr-wb", "amr-wb-fx", "speex", "speex-wb"}));
@@ -90,7 +96,8 @@ TEST_F(OptionCatalogueTest, ChoosingAnEngineTypeRebuildsTheVoicesInStep)
             EXPECT_EQ(toQString(app->state.voiceList[static_cast<size_t>(i)].displayText), lists().voice->itemText(i));
     }
     choose(lists().engineType, 3);
-    EXPECT_EQ(items(lists().voice), (QStringList{"德语", "俄语", "法语", "葡萄牙语", "日语", "西班牙语", "英语", "中文"}));
+    EXPECT_EQ(items(lists().voice),
+              (QStringList{"德语", "俄语", "法语", "葡萄牙语", "日语", "西班牙语", "英语", "中文"}));
 }
 
 TEST_F(OptionCatalogueTest, ChoosingAnAudioEncodingRebuildsTheCompressionLevels)
@@ -101,12 +108,8 @@ TEST_F(OptionCatalogueTest, ChoosingAnAudioEncodingRebuildsTheCompressionLevels)
         const char* selected;
     };
     const Row rows[] = {
-        {"raw", {"无压缩"}, "无压缩"},
-        {"amr", numbers(0, 7), "5"},
-        {"amr-wb", numbers(0, 7), "5"},
-        {"amr-wb-fx", numbers(0, 7), "5"},
-        {"speex-wb", numbers(0, 10), "7"},
-        {"speex", numbers(0, 10), "7"},
+        {"raw", {"无压缩"}, "无压缩"},     {"amr", numbers(0, 7), "5"},       {"amr-wb", numbers(0, 7), "5"},
+        {"amr-wb-fx", numbers(0, 7), "5"}, {"speex-wb", numbers(0, 10), "7"}, {"speex", numbers(0, 10), "7"},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.encoding);

@@ -50,7 +50,8 @@ TEST_F(SettingsFileTest, ARestartBringsBackTheTextAndEveryChoice)
     auto app = start();
     const OptionLists& lists = app->window.optionLists();
     // The stored "><br><" comes back as a line break, as every line break does.
-    EXPECT_EQ(app->window.textBox()->toPlainText(), QString(text).replace(QStringLiteral("><br><"), QStringLiteral("\n")));
+    EXPECT_EQ(app->window.textBox()->toPlainText(),
+              QString(text).replace(QStringLiteral("><br><"), QStringLiteral("\n")));
     EXPECT_EQ(lists.engineType->currentText(), QStringLiteral("英文语音引擎"));
     EXPECT_EQ(lists.voice->currentText(), QStringLiteral("亨利(青年男声)"));
     EXPECT_EQ(app->state.voiceList.size(), 5u);
@@ -63,13 +64,14 @@ TEST_F(SettingsFileTest, ARestartBringsBackTheTextAndEveryChoice)
 
 TEST_F(SettingsFileTest, HandEditedValuesAreClampedOrReadAsNumbers)
 {
-    TempDir::write(configFile(), gbk("[组合框]\r\n"
-                                     "组合框_引擎类型=7\r\n"
-                                     "组合框_语速=-1\r\n"
-                                     "组合框_音量=loud\r\n"
-                                     "组合框_数字发音 = 3 \r\n"
-                                     "组合框_压缩等级=-1\r\n"
-                                     "组合框_文本编码=\r\n"));
+    TempDir::write(configFile(),
+                   gbk("[组合框]\r\n"
+                       "组合框_引擎类型=7\r\n"
+                       "组合框_语速=-1\r\n"
+                       "组合框_音量=loud\r\n"
+                       "组合框_数字发音 = 3 \r\n"
+                       "组合框_压缩等级=-1\r\n"
+                       "组合框_文本编码=\r\n"));
     auto app = start();
     const OptionLists& lists = app->window.optionLists();
     EXPECT_EQ(lists.engineType->currentText(), QStringLiteral("多语言语音引擎"));
@@ -162,11 +164,12 @@ TEST_F(SettingsFileTest, SettingsThatCannotBeSavedAnywhereAreToldBeforeTheWindow
         const char* reason;
     };
     std::vector<Row> rows = {
-        {"a directory named config.ini", runDir.path(),
-         [this] { std::filesystem::create_directory(configFile()); }, "Is a directory"},
+        {"a directory named config.ini", runDir.path(), [this] { std::filesystem::create_directory(configFile()); },
+         "Is a directory"},
     };
     if (disk.mounted()) {
-        rows.push_back({"a full disk", disk.path(), [&disk] {
+        rows.push_back({"a full disk", disk.path(),
+                        [&disk] {
                             TempDir::write(disk.path() / "config.ini", gbk("[编辑框]\r\n编辑框_合成文本=旧的\r\n"));
                             disk.fill();
                         },
@@ -201,7 +204,8 @@ TEST_F(SettingsFileTest, AReadOnlyRunDirectorysFileIsLoadedUntilTheUsersFileTake
     SmallFileSystem install(64);
     if (!install.mounted())
         GTEST_SKIP() << "no tmpfs can be mounted here";
-    TempDir::write(install.path() / "config.ini", gbk("[编辑框]\r\n编辑框_合成文本=随程序附带\r\n[组合框]\r\n组合框_语速=3\r\n"));
+    TempDir::write(install.path() / "config.ini",
+                   gbk("[编辑框]\r\n编辑框_合成文本=随程序附带\r\n[组合框]\r\n组合框_语速=3\r\n"));
     ASSERT_TRUE(install.readOnly());
     TempDir xdg;
     ScopedEnvironment environment("XDG_CONFIG_HOME", xdg.path().string());

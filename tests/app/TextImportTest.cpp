@@ -66,7 +66,9 @@ TEST_F(TextImportTest, ReadsTheEncodingsOfThisDesktopAndGbk)
     const std::string chinese = "第一行\r\n中文 text";
     const QString shown = QStringLiteral("第一行\n中文 text");
     const std::string gbkBytes = gbk(chinese);
-    const std::string notText = "\x81\x20" "abc\xFF";
+    const std::string notText =
+        "\x81\x20"
+        "abc\xFF";
     const ImportRow rows[] = {
         {"UTF-8", chinese, shown},
         {"UTF-8 with a byte-order mark", "\xEF\xBB\xBF" + chinese, shown},
@@ -74,7 +76,10 @@ TEST_F(TextImportTest, ReadsTheEncodingsOfThisDesktopAndGbk)
         {"UTF-16BE with a byte-order mark", "\xFE\xFF" + utf16Be(u"第一行\r\n中文 text"), shown},
         {"GBK", gbkBytes, shown},
         {"neither: taken as GBK bytes", notText, toQString(notText)},
-        {"characters GBK lacks become ?", "a\xF0\x9F\x98\x80" "b\xE0\xB8\x81", QStringLiteral("a?b?")},
+        {"characters GBK lacks become ?",
+         "a\xF0\x9F\x98\x80"
+         "b\xE0\xB8\x81",
+         QStringLiteral("a?b?")},
         {"UTF-16 with a lone surrogate", "\xFF\xFE" + utf16Le(u"x\xD800y"), QStringLiteral("x?y")},
         {"UTF-8 ends at its first NUL", std::string("中文\0后面", 10), QStringLiteral("中文")},
         {"UTF-16 ends at its first 0x1A", "\xFF\xFE" + utf16Le(u"前\x1A后"), QStringLiteral("前")},

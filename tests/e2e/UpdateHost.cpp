@@ -6,9 +6,9 @@
 // whose page and download host are reached through the connection redirect printed as a fourth field.
 #include "support/CloudDriveStandIn.h"
 #include "support/LoopbackServer.h"
-#include "support/TestCertificates.h"
 #include "support/ProductInfoStandIn.h"
 #include "support/RarWriter.h"
+#include "support/TestCertificates.h"
 
 #include <chrono>
 #include <cstdlib>
@@ -43,9 +43,10 @@ int main(int argc, char** argv)
                      "var pototo = 'https://www.lanzous.com/files';\ngo.href = pototo + '/langque.rar';</script>",
                      {"down_ip=1; path=/"});
         drives.reply("GET", "www.lanzous.com", "/ajax2.php", "{}");
-        drives.on("GET", "www.lanzous.com", "/files/langque.rar", [&package](const httplib::Request&, httplib::Response& res) {
-            res.set_content(package, "application/octet-stream");
-        });
+        drives.on("GET", "www.lanzous.com", "/files/langque.rar",
+                  [&package](const httplib::Request&, httplib::Response& res) {
+                      res.set_content(package, "application/octet-stream");
+                  });
         downlink = "https://www.lanzous.com/i9ab";
         redirect = std::getenv("LANGQUE_CONNECT_TO");
     }

@@ -9,12 +9,13 @@
 
 using namespace msctest;
 
-TEST(Locale, TheCallersCharacterLocaleSurvivesInitAndSynthesis) {
-  ASSERT_NE(std::setlocale(LC_CTYPE, "C"), nullptr);
-  ASSERT_EQ(QTTSInit(kProgramConfig), MSC_OK);
-  EXPECT_STREQ(std::setlocale(LC_CTYPE, nullptr), "C");
-  const Synthesis s = synthesize(params(), "今天天气很好。Straße, café.");
-  EXPECT_TRUE(s.complete());
-  EXPECT_STREQ(std::setlocale(LC_CTYPE, nullptr), "C");
-  EXPECT_EQ(QTTSFini(), MSC_OK);
+TEST(Locale, TheCallersCharacterLocaleSurvivesInitAndSynthesis)
+{
+    ASSERT_NE(std::setlocale(LC_CTYPE, "C"), nullptr);
+    ASSERT_EQ(QTTSInit(kProgramConfig), MSC_OK);
+    EXPECT_STREQ(std::setlocale(LC_CTYPE, nullptr), "C");
+    const Synthesis s = synthesize(params(), "今天天气很好。Straße, café.");
+    EXPECT_TRUE(s.complete());
+    EXPECT_STREQ(std::setlocale(LC_CTYPE, nullptr), "C");
+    EXPECT_EQ(QTTSFini(), MSC_OK);
 }

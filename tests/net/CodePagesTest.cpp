@@ -75,13 +75,22 @@ TEST(MultiByteToUtf16, BadBytesBecomeReplacementCharactersAndTheRestSurvives)
         {"UTF-8 cut at the end", "z\xE4\xB8", CodePage::Utf8, withZero(u"z\uFFFD")},
         {"UTF-8 encoded surrogate", "\xED\xA0\x80z", CodePage::Utf8, withZero(u"\uFFFD\uFFFD\uFFFDz")},
         {"UTF-8 overlong", "\xC0\xAFz", CodePage::Utf8, withZero(u"\uFFFD\uFFFDz")},
-        {"GBK invalid byte", "a\xFF" "b", CodePage::Gbk, withZero(u"a\uFFFDb")},
-        {"GBK lead before a digit", "\xD6" "1\xD6\xD0", CodePage::Gbk, withZero(u"\uFFFD1中")},
+        {"GBK invalid byte",
+         "a\xFF"
+         "b",
+         CodePage::Gbk, withZero(u"a\uFFFDb")},
+        {"GBK lead before a digit",
+         "\xD6"
+         "1\xD6\xD0",
+         CodePage::Gbk, withZero(u"\uFFFD1中")},
         {"GBK lead at the end", "ab\xD6", CodePage::Gbk, withZero(u"ab\uFFFD")},
         {"GBK bad byte among euro, GB18030 form and user-defined area", "\x80\xFF\x94\x39\xFC\x36\xAA\xA1",
          CodePage::Gbk, withZero(u"€\uFFFD\U0001F600\uE000")},
         {"GB18030 four bytes beyond Unicode", "a\xFE\x39\xFE\x39", CodePage::Gb18030, withZero(u"a\uFFFD")},
-        {"BIG5 invalid byte", "\xFF" "a", CodePage::Big5, withZero(u"\uFFFDa")},
+        {"BIG5 invalid byte",
+         "\xFF"
+         "a",
+         CodePage::Big5, withZero(u"\uFFFDa")},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
@@ -191,7 +200,9 @@ TEST(Utf8ToGbk, RefusesInvalidUtf8AndCutsAtNul)
 
 TEST(Utf8BytesToGbk, NeverFailsAndKeepsEveryByteOfTheBody)
 {
-    EXPECT_EQ(Utf8BytesToGbk("ok\xFF" "!"), "ok?!");
+    EXPECT_EQ(Utf8BytesToGbk("ok\xFF"
+                             "!"),
+              "ok?!");
     EXPECT_EQ(Utf8BytesToGbk("\xE4\xB8z"), "?z");
     EXPECT_EQ(Utf8BytesToGbk(std::string("a\0\xE4\xB8\xAD", 5)), std::string("a\0", 2) + gbk("中"));
 }

@@ -45,10 +45,10 @@ TEST(ComHttpRequest, PhaseTimeouts)
         ComTimeouts expected;
     };
     const Row rows[] = {
-        {0, {15000, 15000, 15000, 15000}},  // left out
+        {0, {15000, 15000, 15000, 15000}}, // left out
         {-5, {15000, 15000, 15000, 15000}},
         {7, {7000, 7000, 7000, 7000}},
-        {-1, {0, 60000, 30000, 30000}},     // the request object's own
+        {-1, {0, 60000, 30000, 30000}}, // the request object's own
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.seconds);
@@ -157,8 +157,9 @@ TEST(ComHttpRequest, AnswerCookiesAreMergedIntoTheJarAndNotIntoTheStore)
 {
     ProcessCookieStore::instance().clear();
     RawHttpServer server([](const RawRequest&) {
-        return RawHttpServer::response("ok", "Set-Cookie: b=3; path=/\r\nSet-Cookie: a=deleted; expires=Thu, 01 Jan 1970 "
-                                             "00:00:01 GMT\r\nSet-Cookie: new = 5 ; HttpOnly\r\n");
+        return RawHttpServer::response("ok",
+                                       "Set-Cookie: b=3; path=/\r\nSet-Cookie: a=deleted; expires=Thu, 01 Jan 1970 "
+                                       "00:00:01 GMT\r\nSet-Cookie: new = 5 ; HttpOnly\r\n");
     });
     std::string jar = "a=1; b=2; c=4";
     std::string received = "old";
@@ -249,10 +250,10 @@ TEST(ComHttpRequest, ProxyCredentialsGoToTheProxyOrTheServer)
 {
     RawHttpServer proxy([](const RawRequest& request) {
         if (request.value("Proxy-Authorization").empty() && request.value("Authorization").empty())
-            return RawHttpServer::response("", "Proxy-Authenticate: Basic realm=\"p\"\r\nWWW-Authenticate: Basic realm=\"s\"\r\n",
-                                           request.target().find("/server") != std::string::npos
-                                               ? "401 Unauthorized"
-                                               : "407 Proxy Authentication Required");
+            return RawHttpServer::response(
+                "", "Proxy-Authenticate: Basic realm=\"p\"\r\nWWW-Authenticate: Basic realm=\"s\"\r\n",
+                request.target().find("/server") != std::string::npos ? "401 Unauthorized"
+                                                                      : "407 Proxy Authentication Required");
         return RawHttpServer::response("through");
     });
     ComHttpRequest request;
@@ -277,12 +278,14 @@ TEST(ComHttpRequest, RedirectStepsCarryTheJarMergedWithWhatEarlierStepsSet)
 {
     RawHttpServer server([](const RawRequest& request) {
         if (request.target() == "/start")
-            return RawHttpServer::response("", "Location: /middle\r\nSet-Cookie: a=2; path=/\r\n"
-                                               "Set-Cookie: b=deleted; expires=Thu, 01 Jan 1970 00:00:01 GMT\r\n",
+            return RawHttpServer::response("",
+                                           "Location: /middle\r\nSet-Cookie: a=2; path=/\r\n"
+                                           "Set-Cookie: b=deleted; expires=Thu, 01 Jan 1970 00:00:01 GMT\r\n",
                                            "302 Found");
         if (request.target() == "/middle")
-            return RawHttpServer::response("", "Location: /end\r\nSet-Cookie: c=3; path=/\r\n"
-                                               "Set-Cookie: a=5; path=/\r\n",
+            return RawHttpServer::response("",
+                                           "Location: /end\r\nSet-Cookie: c=3; path=/\r\n"
+                                           "Set-Cookie: a=5; path=/\r\n",
                                            "302 Found");
         return RawHttpServer::response("arrived", "Set-Cookie: z=9; path=/\r\n");
     });

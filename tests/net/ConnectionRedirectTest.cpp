@@ -2,8 +2,8 @@
 // lines, TLS names and cookies those of the address asked for. The variable is read once per
 // process, so every request that relies on it is in the one test below.
 
-#include "net/ComHttpRequest.h"
 #include "net/ConnectionRedirect.h"
+#include "net/ComHttpRequest.h"
 #include "net/CookieStore.h"
 #include "net/CurlGlobal.h"
 #include "net/HttpRequest.h"

@@ -106,7 +106,8 @@ TEST(ToHalfWidth, FullWidthAsciiBecomesAscii)
         SCOPED_TRACE(c);
         const int unit = 0xFF01 + (c - '!');
         const char utf16le[] = {static_cast<char>(unit & 0xFF), static_cast<char>(unit >> 8)};
-        const std::string gbkForm = *convert(std::string_view(utf16le, 2), Encoding::Utf16Le, Encoding::Gbk, Unmappable::Fail);
+        const std::string gbkForm =
+            *convert(std::string_view(utf16le, 2), Encoding::Utf16Le, Encoding::Gbk, Unmappable::Fail);
         EXPECT_EQ(ToHalfWidth(gbkForm), std::string(1, c));
     }
     EXPECT_EQ(ToHalfWidth(gbk("　ａ中ｂ")), gbk(" a中b"));

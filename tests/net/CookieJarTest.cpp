@@ -89,9 +89,7 @@ TEST(CookieJar, CookieNameAndValue)
     const Row rows[] = {
         {"uid=5; id=7", "id", "5"}, // a plain substring search
         {"a=1; b=2", "b", "2"},     // no ";" after the value: the rest of the text
-        {"a=1; b=2; c=3", "b", "2"},
-        {"a=1", "z", ""},
-        {"a=; b=2", "a", "; b=2"},
+        {"a=1; b=2; c=3", "b", "2"}, {"a=1", "z", ""}, {"a=; b=2", "a", "; b=2"},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(std::string(row.text) + " / " + row.name);
@@ -125,14 +123,16 @@ TEST(CookieJar, SetSystemCookieStoresTwiceTheSecondWithTheDomain)
     RecordingStore store;
     store.results = {true, false};
     EXPECT_FALSE(SetSystemCookie(store, "https://pan.example.com:8443/share?x=1", "a", ""));
-    EXPECT_THAT(store.calls, ElementsAre(StoreCall{"http://pan.example.com", "a", deletion},
-                                         StoreCall{"http://pan.example.com", "a", deletion + "; domain=.example.com"}));
+    EXPECT_THAT(store.calls,
+                ElementsAre(StoreCall{"http://pan.example.com", "a", deletion},
+                            StoreCall{"http://pan.example.com", "a", deletion + "; domain=.example.com"}));
 
     store.calls.clear();
     EXPECT_TRUE(SetSystemCookie(store, "www.example.com/x", "k", "v", DateTime{2030, 1, 2, 3, 4, 5}));
     const std::string data = "v; expires=Wed, 2-Jan-2030 3:4:5 GMT; path=/";
-    EXPECT_THAT(store.calls, ElementsAre(StoreCall{"http://www.example.com", "k", data},
-                                         StoreCall{"http://www.example.com", "k", data + "; domain=.example.com"}));
+    EXPECT_THAT(store.calls,
+                ElementsAre(StoreCall{"http://www.example.com", "k", data},
+                            StoreCall{"http://www.example.com", "k", data + "; domain=.example.com"}));
 
     store.calls.clear();
     EXPECT_TRUE(SetSystemCookie(store, "http://www.example.com/", "k", "v")); // the zero date: no expiry
@@ -152,12 +152,15 @@ TEST(CookieJar, StoreCookieStringSplitsItemsByTheOldRules)
     const std::string host = "http://www.example.com";
     const Row rows[] = {
         {"a==1; b=2",
-         {{host, "a", deletion}, {host, "a", deletion + "; domain=.example.com"},
-          {host, " b", withExpiry}, {host, " b", withExpiry + "; domain=.example.com"}},
+         {{host, "a", deletion},
+          {host, "a", deletion + "; domain=.example.com"},
+          {host, " b", withExpiry},
+          {host, " b", withExpiry + "; domain=.example.com"}},
          true},
         {"a=; b=2", {{host, " b", withExpiry}, {host, " b", withExpiry + "; domain=.example.com"}}, true},
-        {"a=x=2", {{host, "a", "x; expires=Tue, 4-Mar-2031 5:6:7 GMT; path=/"},
-                   {host, "a", "x; expires=Tue, 4-Mar-2031 5:6:7 GMT; path=/; domain=.example.com"}},
+        {"a=x=2",
+         {{host, "a", "x; expires=Tue, 4-Mar-2031 5:6:7 GMT; path=/"},
+          {host, "a", "x; expires=Tue, 4-Mar-2031 5:6:7 GMT; path=/; domain=.example.com"}},
          true},
         {"flag; other", {}, false},
         {"", {}, false},
@@ -177,8 +180,9 @@ TEST(CookieJar, RemovalOfAllCookiesEndsAfterOnePassOverTheNamesPresent)
     EXPECT_TRUE(SetSystemCookie(store, "http://www.example.com/", "", ""));
     const std::string domain = "; domain=.example.com";
     const std::string host = "http://www.example.com";
-    EXPECT_THAT(store.calls, ElementsAre(StoreCall{host, "a", deletion}, StoreCall{host, "a", deletion + domain},
-                                         StoreCall{host, "b", deletion}, StoreCall{host, "b", deletion + domain}));
+    EXPECT_THAT(store.calls,
+                ElementsAre(StoreCall{host, "a", deletion}, StoreCall{host, "a", deletion + domain},
+                            StoreCall{host, "b", deletion}, StoreCall{host, "b", deletion + domain}));
 
     RecordingStore empty;
     EXPECT_TRUE(SetSystemCookie(empty, "http://www.example.com/", "", ""));

@@ -1,6 +1,6 @@
+#include "net/HttpRequest.h"
 #include "net/CookieStore.h"
 #include "net/CurlGlobal.h"
-#include "net/HttpRequest.h"
 #include "support/LoopbackServer.h"
 #include "support/RawHttpServer.h"
 
@@ -70,14 +70,13 @@ TEST_F(HttpRequestTest, RequestsAsTheServerSeesThem)
         UserAgent agent = UserAgent::Default;
     };
     const Case cases[] = {
-        {"completed header block, in order",
-         [](HttpRequest& r, const std::string& url) { r.url = url + "p?q=1#top"; },
+        {"completed header block, in order", [](HttpRequest& r, const std::string& url) { r.url = url + "p?q=1#top"; },
          [](const std::vector<RawRequest>& seen, const std::string& url) {
              ASSERT_EQ(seen.size(), 1u);
              EXPECT_EQ(seen[0].requestLine, "GET /p?q=1 HTTP/1.1");
-             EXPECT_THAT(callerVisibleHeaders(seen[0]),
-                         ElementsAre("Accept: " + defaultAccept, "Referer: " + url + "p?q=1#top",
-                                     "Accept-Language: zh-cn"));
+             EXPECT_THAT(
+                 callerVisibleHeaders(seen[0]),
+                 ElementsAre("Accept: " + defaultAccept, "Referer: " + url + "p?q=1#top", "Accept-Language: zh-cn"));
              EXPECT_EQ(seen[0].value("User-Agent"), "Mozilla/4.0 (compatible; MSIE 6.0; Windows NT 5.0)");
          }},
         {"caller's lines first; Referer and Accept-Language suppressed in any letter case",
@@ -91,8 +90,7 @@ TEST_F(HttpRequestTest, RequestsAsTheServerSeesThem)
                          ElementsAre("referer: http://elsewhere.example/", "X-One: 1", "ACCEPT-LANGUAGE: en",
                                      "Accept: " + defaultAccept));
          }},
-        {"web voice engine announces its own agent",
-         [](HttpRequest& r, const std::string& url) { r.url = url; },
+        {"web voice engine announces its own agent", [](HttpRequest& r, const std::string& url) { r.url = url; },
          [](const std::vector<RawRequest>& seen, const std::string&) {
              ASSERT_EQ(seen.size(), 1u);
              EXPECT_EQ(seen[0].value("User-Agent"), userAgentText(UserAgent::WebVoice));
@@ -188,8 +186,7 @@ TEST_F(HttpRequestTest, RequestsAsTheServerSeesThem)
              ASSERT_EQ(seen.size(), 1u);
              EXPECT_THAT(seen[0].values("Cookie"), ElementsAre("stored=s1"));
          }},
-        {"no cookies: the store supplies them",
-         [](HttpRequest& r, const std::string& url) { r.url = url; },
+        {"no cookies: the store supplies them", [](HttpRequest& r, const std::string& url) { r.url = url; },
          [](const std::vector<RawRequest>& seen, const std::string&) {
              ASSERT_EQ(seen.size(), 1u);
              EXPECT_THAT(seen[0].values("Cookie"), ElementsAre("stored=s1"));
@@ -342,19 +339,20 @@ TEST_F(HttpRequestTest, ExplicitCookiesFollowARedirectAndLeaveTheStoreAlone)
 
 TEST_F(HttpRequestTest, SetCookieCollectionFollowsTheOldRules)
 {
-    const std::string lines = "Set-Cookie: a=1; path=/\r\n"
-                              "Set-Cookie: b=; expires=Thu, 01 Jan 1970 00:00:01 GMT\r\n"
-                              "Set-Cookie: c=3\r\n"
-                              "set-cookie: d=4; path=/\r\n"
-                              "Set-Cookie: e = 5 ; HttpOnly\r\n";
+    const std::string lines =
+        "Set-Cookie: a=1; path=/\r\n"
+        "Set-Cookie: b=; expires=Thu, 01 Jan 1970 00:00:01 GMT\r\n"
+        "Set-Cookie: c=3\r\n"
+        "set-cookie: d=4; path=/\r\n"
+        "Set-Cookie: e = 5 ; HttpOnly\r\n";
     RawHttpServer server([&](const RawRequest&) { return RawHttpServer::response("x", lines); });
     struct Row {
         const char* name;
         bool giveCookies;
         bool giveHeaders;
     };
-    for (const Row row : {Row{"both given", true, true}, Row{"cookies only", true, false},
-                          Row{"headers only", false, true}}) {
+    for (const Row row :
+         {Row{"both given", true, true}, Row{"cookies only", true, false}, Row{"headers only", false, true}}) {
         SCOPED_TRACE(row.name);
         std::string cookies = "untouched";
         std::string headers = "untouched";
@@ -449,7 +447,8 @@ TEST_F(HttpRequestTest, FailuresGiveNothingAndLeaveTheOutParametersAlone)
         {"plain request to a port with nothing but TLS", ""},
     };
     LoopbackServer tls(LoopbackServer::Kind::Tls);
-    tls.server().Get("/", [](const httplib::Request&, httplib::Response& res) { res.set_content("secret", "text/plain"); });
+    tls.server().Get("/",
+                     [](const httplib::Request&, httplib::Response& res) { res.set_content("secret", "text/plain"); });
     ASSERT_TRUE(tls.start());
     for (Row row : rows) {
         if (row.url.empty())
@@ -472,9 +471,8 @@ TEST_F(HttpRequestTest, FailuresGiveNothingAndLeaveTheOutParametersAlone)
 
 TEST_F(HttpRequestTest, TimeOutReturnsAtTheLimitAndCancelsTheTransfer)
 {
-    RawHttpServer server([&](const RawRequest&) {
-        return RawHttpServer::response("too late", "Set-Cookie: late=1; path=/\r\n");
-    });
+    RawHttpServer server(
+        [&](const RawRequest&) { return RawHttpServer::response("too late", "Set-Cookie: late=1; path=/\r\n"); });
     RawHttpServer slow([&slow](const RawRequest&) {
         slow.pause(20s);
         return RawHttpServer::response("too late", "Set-Cookie: late=1; path=/\r\n");
@@ -537,7 +535,8 @@ TEST_F(HttpRequestTest, HttpsIsUsedForTheSchemeAndForPort443)
     EXPECT_EQ(SendHttpRequest(request), "over tls c=1");
 
     LoopbackServer on443(LoopbackServer::Kind::Tls);
-    on443.server().Get("/", [](const httplib::Request&, httplib::Response& res) { res.set_content("443", "text/plain"); });
+    on443.server().Get("/",
+                       [](const httplib::Request&, httplib::Response& res) { res.set_content("443", "text/plain"); });
     if (on443.start(443)) {
         request.url = "http://localhost:443/";
         EXPECT_EQ(SendHttpRequest(request), "443");

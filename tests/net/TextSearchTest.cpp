@@ -34,19 +34,18 @@ TEST_P(TextBetweenSingle, FindsTheFirstLeftThenTheFirstRightAfterIt)
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, TextBetweenSingle,
-    ::testing::Values(
-        BetweenCase{"right missing after left", "a=1; b=2", "b=", ";", ""},
-        BetweenCase{"right empty takes the rest", "a=1; b=2", "b=", "", "2"},
-        BetweenCase{"right before left does not count", "x;b=2", "b=", ";", ""},
-        BetweenCase{"first left wins", "b=1;b=2;", "b=", ";", "1"},
-        BetweenCase{"left missing", "a=1;", "b=", ";", ""},
-        BetweenCase{"left empty cuts before right", "abc;def;", "", ";", "abc"},
-        BetweenCase{"left empty and right missing", "abc", "", ";", ""},
-        BetweenCase{"both empty is the whole text", "abc", "", "", "abc"},
-        BetweenCase{"case-sensitive", "B=1;", "b=", ";", ""},
-        BetweenCase{"right searched after the left, not inside it", "<a>x<a>", "<a>", "<a>", "x"},
-        BetweenCase{"empty between", "ab", "a", "b", ""},
-        BetweenCase{"GBK text", gbk("名称：朗雀；版本：2"), gbk("名称："), gbk("；"), gbk("朗雀")}),
+    ::testing::Values(BetweenCase{"right missing after left", "a=1; b=2", "b=", ";", ""},
+                      BetweenCase{"right empty takes the rest", "a=1; b=2", "b=", "", "2"},
+                      BetweenCase{"right before left does not count", "x;b=2", "b=", ";", ""},
+                      BetweenCase{"first left wins", "b=1;b=2;", "b=", ";", "1"},
+                      BetweenCase{"left missing", "a=1;", "b=", ";", ""},
+                      BetweenCase{"left empty cuts before right", "abc;def;", "", ";", "abc"},
+                      BetweenCase{"left empty and right missing", "abc", "", ";", ""},
+                      BetweenCase{"both empty is the whole text", "abc", "", "", "abc"},
+                      BetweenCase{"case-sensitive", "B=1;", "b=", ";", ""},
+                      BetweenCase{"right searched after the left, not inside it", "<a>x<a>", "<a>", "<a>", "x"},
+                      BetweenCase{"empty between", "ab", "a", "b", ""},
+                      BetweenCase{"GBK text", gbk("名称：朗雀；版本：2"), gbk("名称："), gbk("；"), gbk("朗雀")}),
     [](const auto& row) { return "row" + std::to_string(row.index); });
 
 TEST(TextBetweenList, FillsOneEntryPerLeftInOrder)
@@ -191,8 +190,14 @@ TEST(ReplaceText, Cases)
 TEST(DecimalValue, Cases)
 {
     const std::pair<std::string, long long> rows[] = {
-        {"1500000000", 1500000000LL}, {"  42abc", 42}, {"-7", -7}, {"+3", 3}, {"", 0}, {"x1", 0},
-        {"99999999999999999999", 9223372036854775807LL}, {"-99999999999999999999", -9223372036854775807LL - 1},
+        {"1500000000", 1500000000LL},
+        {"  42abc", 42},
+        {"-7", -7},
+        {"+3", 3},
+        {"", 0},
+        {"x1", 0},
+        {"99999999999999999999", 9223372036854775807LL},
+        {"-99999999999999999999", -9223372036854775807LL - 1},
     };
     for (const auto& [text, expected] : rows) {
         SCOPED_TRACE(text);

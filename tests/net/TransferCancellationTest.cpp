@@ -2,9 +2,9 @@
 // at once for both request operations, and later requests fail without waiting. The switch stays
 // thrown for the rest of the process, so everything that needs it is in the one test below.
 
+#include "net/TransferCancellation.h"
 #include "net/ComHttpRequest.h"
 #include "net/HttpRequest.h"
-#include "net/TransferCancellation.h"
 #include "platform/TerminationSignals.h"
 #include "support/RawHttpServer.h"
 

@@ -23,7 +23,10 @@ TEST(UrlEncode, Cases)
         {"reserved signs", "a=1&b=2+3?#%", "a%3D1%26b%3D2%2B3%3F%23%25"},
         {"letters and digits stay", "AZaz09", "AZaz09"},
         {"euro sign of code page 936", "\x80", "%E2%82%AC"},
-        {"byte that is not GBK", "a\xFF" "b", "a%EF%BF%BDb"},
+        {"byte that is not GBK",
+         "a\xFF"
+         "b",
+         "a%EF%BF%BDb"},
         {"text ends at NUL", std::string("ab\0cd", 5), "ab"},
         {"empty", "", ""},
     };
@@ -71,8 +74,8 @@ TEST(EncodeUriComponent, Cases)
 {
     const CodingCase rows[] = {
         {"unreserved stay", "AZaz09-_.!~*'()", "AZaz09-_.!~*'()"},
-        {"every other ASCII sign",
-         " \"#$%&+,/:;<=>?@[\\]^`{|}", "%20%22%23%24%25%26%2B%2C%2F%3A%3B%3C%3D%3E%3F%40%5B%5C%5D%5E%60%7B%7C%7D"},
+        {"every other ASCII sign", " \"#$%&+,/:;<=>?@[\\]^`{|}",
+         "%20%22%23%24%25%26%2B%2C%2F%3A%3B%3C%3D%3E%3F%40%5B%5C%5D%5E%60%7B%7C%7D"},
         {"controls", "\t\r\n\x7F", "%09%0D%0A%7F"},
         {"Chinese", gbk("中文"), "%E4%B8%AD%E6%96%87"},
         {"two-byte UTF-8 form", gbk("é"), "%C3%A9"},
@@ -95,10 +98,8 @@ TEST(EncodeUriComponent, ShareDownloadRequestText)
         R"("pack_name":"%file_name%","pdir_key":"%pdir_key%","file_list":[{"file_id":"%file_id%","pdir_key":"%pdir_key%"}]}}}})";
     ASSERT_EQ(request.size(), 337u);
     const std::pair<std::string, std::string> fields[] = {
-        {"%appid%", "30113"},
-        {"%file_name%", gbk("朗雀 V2.2(正式版)_setup!~*'.rar")},
-        {"%share_key%", "5a6B-c_d"},
-        {"%pdir_key%", "9f0e1d2c3b4a"},
+        {"%appid%", "30113"},        {"%file_name%", gbk("朗雀 V2.2(正式版)_setup!~*'.rar")},
+        {"%share_key%", "5a6B-c_d"}, {"%pdir_key%", "9f0e1d2c3b4a"},
         {"%file_id%", "a1b2~c3"},
     };
     for (const auto& [marker, value] : fields)

@@ -1,5 +1,5 @@
-#include "net/RequestExchange.h"
 #include "net/UrlParts.h"
+#include "net/RequestExchange.h"
 
 #include <gtest/gtest.h>
 
@@ -25,8 +25,7 @@ TEST(UrlParts, HostPathAndPortOfEachFormOfAddress)
         // Another address inside the query belongs to the path, not to the host.
         {"http://a.example.com/r?u=https://b.example.com/", "a.example.com", "a.example.com",
          "/r?u=https://b.example.com/", 80},
-        {"a.example.com/r?u=http://b.example.com/", "a.example.com", "a.example.com",
-         "/r?u=http://b.example.com/", 80},
+        {"a.example.com/r?u=http://b.example.com/", "a.example.com", "a.example.com", "/r?u=http://b.example.com/", 80},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.url);
@@ -60,7 +59,8 @@ TEST(UrlParts, RequestFlagsChooseTlsAndTheCookieStore)
         {"https://example.com/", "null", true, true, false},
     };
     for (const Row& row : rows) {
-        SCOPED_TRACE(std::string(row.url) + " cookies='" + row.cookies + "' system=" + std::to_string(row.useSystemCookies));
+        SCOPED_TRACE(std::string(row.url) + " cookies='" + row.cookies
+                     + "' system=" + std::to_string(row.useSystemCookies));
         const RequestFlags flags = requestFlags(row.url, row.cookies, row.useSystemCookies);
         EXPECT_EQ(flags.tls, row.tls);
         EXPECT_EQ(flags.explicitCookies, row.explicitCookies);

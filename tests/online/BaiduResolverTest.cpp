@@ -22,8 +22,8 @@ constexpr const char* kLink = "http://pan.baidu.com/s/1abc";
 
 std::string sharePage(const std::string& bdstoken)
 {
-    return R"(<script>yunData.setData({"uk":2223,"shareid":1114,"bdstoken":")" + bdstoken +
-           R"(","sign":"sg","timestamp":1500000000,"app_id":"250528","file_list":[{"fs_id":7777,"server_filename":"\u6717\u96c0.rar","size":3}]});</script>)";
+    return R"(<script>yunData.setData({"uk":2223,"shareid":1114,"bdstoken":")" + bdstoken
+        + R"(","sign":"sg","timestamp":1500000000,"app_id":"250528","file_list":[{"fs_id":7777,"server_filename":"\u6717\u96c0.rar","size":3}]});</script>)";
 }
 
 // The netdisk as its page talks to it: a first visit that hands out the session cookie, the share
@@ -43,31 +43,34 @@ protected:
         auto unlocked = std::make_shared<bool>(!protectedShare);
         drives.reply("GET", "pan.baidu.com", "/disk/cmsdata", R"({"recommend":"r1","recommend_time":"t2","x":1})",
                      {"BAIDUID=b1; path=/"});
-        drives.on("GET", "pan.baidu.com", "/s/1abc", [unlocked, bdstoken](const httplib::Request&, httplib::Response& r) {
-            if (*unlocked) {
-                r.set_content(sharePage(bdstoken), "text/html; charset=utf-8");
-            } else {
-                r.status = 302;
-                r.set_header("Location", "http://pan.baidu.com/share/init?shareid=1114&uk=2223");
-            }
-        });
+        drives.on("GET", "pan.baidu.com", "/s/1abc",
+                  [unlocked, bdstoken](const httplib::Request&, httplib::Response& r) {
+                      if (*unlocked) {
+                          r.set_content(sharePage(bdstoken), "text/html; charset=utf-8");
+                      } else {
+                          r.status = 302;
+                          r.set_header("Location", "http://pan.baidu.com/share/init?shareid=1114&uk=2223");
+                      }
+                  });
         drives.reply("GET", "pan.baidu.com", "/share/init", "<html>请输入提取密码</html>");
-        drives.on("POST", "pan.baidu.com", "/share/verify", [unlocked](const httplib::Request& q, httplib::Response& r) {
-            *unlocked = q.body == "pwd=pw12&vcode=";
-            if (*unlocked)
-                r.headers.emplace("Set-Cookie", "BDCLND=sek%2Fey; path=/");
-            r.set_content(*unlocked ? R"({"errno":0})" : R"({"errno":-9})", "application/json");
-        });
+        drives.on("POST", "pan.baidu.com", "/share/verify",
+                  [unlocked](const httplib::Request& q, httplib::Response& r) {
+                      *unlocked = q.body == "pwd=pw12&vcode=";
+                      if (*unlocked)
+                          r.headers.emplace("Set-Cookie", "BDCLND=sek%2Fey; path=/");
+                      r.set_content(*unlocked ? R"({"errno":0})" : R"({"errno":-9})", "application/json");
+                  });
         drives.reply("GET", "pcs.baidu.com", "/rest/2.0/pcs/file", "{}", {"pcsett=p1; path=/"});
         drives.reply("GET", "pan.baidu.com", "/api/getcaptcha",
                      R"({"vcode_str":"vs1","vcode_img":"http:\/\/pan.baidu.com\/genimage?vs1","x":1})");
         auto answers = std::make_shared<std::vector<std::string>>(std::move(downloadAnswers));
-        drives.on("POST", "pan.baidu.com", "/api/sharedownload", [answers](const httplib::Request&, httplib::Response& r) {
-            const std::string answer = answers->size() > 1 ? answers->front() : answers->back();
-            if (answers->size() > 1)
-                answers->erase(answers->begin());
-            r.set_content(answer, "application/json");
-        });
+        drives.on("POST", "pan.baidu.com", "/api/sharedownload",
+                  [answers](const httplib::Request&, httplib::Response& r) {
+                      const std::string answer = answers->size() > 1 ? answers->front() : answers->back();
+                      if (answers->size() > 1)
+                          answers->erase(answers->begin());
+                      r.set_content(answer, "application/json");
+                  });
     }
 
     std::string resolve(const std::string& link)
@@ -86,9 +89,9 @@ protected:
     std::vector<std::string> typed; // what the user types in each captcha window, in turn
     int captchasAsked = 0;
     ResolverContext context{state, [this] {
-                               state.CaptchaCode = typed.at(static_cast<size_t>(captchasAsked));
-                               ++captchasAsked;
-                           }};
+                                state.CaptchaCode = typed.at(static_cast<size_t>(captchasAsked));
+                                ++captchasAsked;
+                            }};
     std::string name;
 };
 
@@ -108,10 +111,12 @@ TEST_F(BaiduResolverTest, AShareWithoutPasswordSendsAnEmptySekeyAndNullForAnEmpt
     EXPECT_EQ(drives.seenAt("/rest/2.0/pcs/file").at(0).target, "/rest/2.0/pcs/file?method=plantcookie&type=ett");
 
     const auto download = drives.seenAt("/api/sharedownload").at(0);
-    EXPECT_EQ(download.target, "/api/sharedownload?sign=sg&timestamp=1500000000&bdstoken=null&channel=chunlei"
-                               "&clienttype=0&web=1&app_id=250528");
-    EXPECT_EQ(download.body, "encrypt=0&extra=%7B%22sekey%22%3A%22%22%7D&product=share&uk=2223&primaryid=1114"
-                             "&fid_list=%5B7777%5D");
+    EXPECT_EQ(download.target,
+              "/api/sharedownload?sign=sg&timestamp=1500000000&bdstoken=null&channel=chunlei"
+              "&clienttype=0&web=1&app_id=250528");
+    EXPECT_EQ(download.body,
+              "encrypt=0&extra=%7B%22sekey%22%3A%22%22%7D&product=share&uk=2223&primaryid=1114"
+              "&fid_list=%5B7777%5D");
     EXPECT_NE(download.cookie.find("pcsett=p1"), std::string::npos);
     EXPECT_NE(download.cookie.find("BAIDUID=b1"), std::string::npos);
 
@@ -156,8 +161,9 @@ TEST_F(BaiduResolverTest, ACaptchaIsAskedForAndItsCodeSent)
               "/api/getcaptcha?prod=share&bdstoken=&channel=chunlei&clienttype=0&web=1&app_id=250528");
     const auto downloads = drives.seenAt("/api/sharedownload");
     ASSERT_EQ(downloads.size(), 2u);
-    EXPECT_EQ(downloads[1].body, "encrypt=0&product=share&vcode_input=abcd&vcode_str=vs1&uk=2223&primaryid=1114"
-                                 "&fid_list=%5B7777%5D&extra=%7B%22sekey%22%3A%22%3D%22%7D");
+    EXPECT_EQ(downloads[1].body,
+              "encrypt=0&product=share&vcode_input=abcd&vcode_str=vs1&uk=2223&primaryid=1114"
+              "&fid_list=%5B7777%5D&extra=%7B%22sekey%22%3A%22%3D%22%7D");
 }
 
 TEST_F(BaiduResolverTest, ARefusedCaptchaStartsAgainFromTheFirstVisit)

@@ -28,31 +28,31 @@ TEST_P(FeedbackTypesTable, EntriesBecomeItemsInOrder)
     EXPECT_EQ(got, GetParam().expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Answers, FeedbackTypesTable,
-    ::testing::Values(TypesRow{"BareEntrySkipped", "1:建议;2:问题;x", {{1, "建议"}, {2, "问题"}}},
-                      TypesRow{"SecondColonCuts", "3:a:b", {{3, "a"}}},
-                      TypesRow{"TrailingSeparator", "7:其他;", {{7, "其他"}}},
-                      TypesRow{"IdNotANumber", "abc:名", {{0, "名"}}},
-                      TypesRow{"Empty", "", {}},
-                      TypesRow{"OnlyBareEntries", "x;y", {}},
-                      TypesRow{"ErrorPage", "<html><body>1:建议</body></html>", {}}),
-    [](const auto& row) { return std::string(row.param.name); });
+INSTANTIATE_TEST_SUITE_P(Answers, FeedbackTypesTable,
+                         ::testing::Values(TypesRow{"BareEntrySkipped", "1:建议;2:问题;x", {{1, "建议"}, {2, "问题"}}},
+                                           TypesRow{"SecondColonCuts", "3:a:b", {{3, "a"}}},
+                                           TypesRow{"TrailingSeparator", "7:其他;", {{7, "其他"}}},
+                                           TypesRow{"IdNotANumber", "abc:名", {{0, "名"}}}, TypesRow{"Empty", "", {}},
+                                           TypesRow{"OnlyBareEntries", "x;y", {}},
+                                           TypesRow{"ErrorPage", "<html><body>1:建议</body></html>", {}}),
+                         [](const auto& row) { return std::string(row.param.name); });
 
 FeedbackRecord record(const std::string& status)
 {
-    return {gbk("张三"), gbk("声音太小"), "12345@qq.com", gbk("建议"), status, "2017-07-13 09:00:00",
-            gbk("已调大"), "1500000000"};
+    return {gbk("张三"), gbk("声音太小"),       "12345@qq.com", gbk("建议"),
+            status,      "2017-07-13 09:00:00", gbk("已调大"),  "1500000000"};
 }
 
 TEST(FeedbackRecordText, AnsweredAndNotYetAnsweredTemplates)
 {
-    const std::string answered = "【昵称】：张三\r\n【类型】：建议\r\n【内容】：声音太小\r\n【邮箱/QQ】：12345@qq.com\r\n"
-                                 "【反馈时间】：2017-07-13 09:00:00\r\n【回复状态】：已答复\r\n"
-                                 "【回复时间】：2017-07-14 10:40:00\r\n【回复内容】：已调大\r\n";
-    const std::string waiting = "【昵称】：张三\r\n【类型】：建议\r\n【内容】：声音太小\r\n【邮箱/QQ】：12345@qq.com\r\n"
-                                "【反馈时间】：2017-07-13 09:00:00\r\n"
-                                "【回复状态】：未答复，请于反馈24小时后等待管理员回复！\r\n";
+    const std::string answered =
+        "【昵称】：张三\r\n【类型】：建议\r\n【内容】：声音太小\r\n【邮箱/QQ】：12345@qq.com\r\n"
+        "【反馈时间】：2017-07-13 09:00:00\r\n【回复状态】：已答复\r\n"
+        "【回复时间】：2017-07-14 10:40:00\r\n【回复内容】：已调大\r\n";
+    const std::string waiting =
+        "【昵称】：张三\r\n【类型】：建议\r\n【内容】：声音太小\r\n【邮箱/QQ】：12345@qq.com\r\n"
+        "【反馈时间】：2017-07-13 09:00:00\r\n"
+        "【回复状态】：未答复，请于反馈24小时后等待管理员回复！\r\n";
     // Only "1" counts as answered; an unknown status must not claim a reply.
     const std::vector<std::pair<std::string, std::string>> rows{
         {"1", answered}, {"0", waiting}, {"2", waiting}, {"", waiting}, {"01", waiting}};

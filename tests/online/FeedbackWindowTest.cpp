@@ -65,8 +65,8 @@ protected:
     ~FeedbackWindowTest() override
     {
         window.reset();
-        EXPECT_TRUE(service.unexpected().empty()) << service.unexpected().front().method << " "
-                                                  << service.unexpected().front().target;
+        EXPECT_TRUE(service.unexpected().empty())
+            << service.unexpected().front().method << " " << service.unexpected().front().target;
     }
 
     CaptchaSource source(const std::string& host = {})
@@ -184,19 +184,22 @@ struct SubmitRow {
     bool tick;
     const char* mail;
     const char* captcha;
-    const char* refusal;    // empty: sent
-    const char* focus;      // where a refusal puts the focus
-    const char* body;       // what the service receives when sent
+    const char* refusal; // empty: sent
+    const char* focus;   // where a refusal puts the focus
+    const char* body;    // what the service receives when sent
 };
 
 TEST_F(FeedbackWindowTest, SubmitChecksTheFormThenSendsTheExactBody)
 {
     const std::vector<SubmitRow> rows{
-        {"four Chinese characters", "小明", "反馈内容", false, "", "ab12", "反馈内容请至少填写5个字！", "编辑框_内容", ""},
-        {"blanks do not count", "小明", "   反馈内容   ", false, "", "ab12", "反馈内容请至少填写5个字！", "编辑框_内容", ""},
+        {"four Chinese characters", "小明", "反馈内容", false, "", "ab12", "反馈内容请至少填写5个字！", "编辑框_内容",
+         ""},
+        {"blanks do not count", "小明", "   反馈内容   ", false, "", "ab12", "反馈内容请至少填写5个字！", "编辑框_内容",
+         ""},
         {"ticked with no address", "小明", "abcdefghij", true, "  ", "ab12", "请先填写邮箱内容，或取消接受反馈！",
          "编辑框_邮箱", ""},
-        {"ticked with four digits", "小明", "abcdefghij", true, "1234", "ab12", "请至少填写5位反馈的邮箱/QQ！", "编辑框_邮箱", ""},
+        {"ticked with four digits", "小明", "abcdefghij", true, "1234", "ab12", "请至少填写5位反馈的邮箱/QQ！",
+         "编辑框_邮箱", ""},
         {"no captcha", "小明", "abcdefghij", false, "", " ", "请先填写验证码内容，点击左侧显示！", "编辑框_验证码", ""},
         {"five Chinese characters", "小明", "五个中文字", false, "", "ab12", "", "",
          "name=%E5%B0%8F%E6%98%8E&mail=%E6%97%A0&type=1&content=%E4%BA%94%E4%B8%AA%E4%B8%AD%E6%96%87%E5%AD%97"
@@ -256,8 +259,9 @@ TEST_F(FeedbackWindowTest, ConfirmationShowsTheEntryAndCancelSendsNothing)
     const int captchasBefore = captchaFetches();
     window->SubmitFeedback();
     ASSERT_EQ(dialogs.messages.size(), 1u);
-    EXPECT_EQ(dialogs.messages[0].text, "请确认以下反馈信息：\r\n\r\n【昵称】：匿名\r\n【类型】：问题\r\n"
-                                        "【内容】：声音可以再大一点\r\n【邮箱/QQ】：无\r\n\r\n确定要反馈吗？");
+    EXPECT_EQ(dialogs.messages[0].text,
+              "请确认以下反馈信息：\r\n\r\n【昵称】：匿名\r\n【类型】：问题\r\n"
+              "【内容】：声音可以再大一点\r\n【邮箱/QQ】：无\r\n\r\n确定要反馈吗？");
     EXPECT_EQ(dialogs.messages[0].buttons, BoxButtons::OkCancel);
     EXPECT_TRUE(service.receivedAt(ServiceStandIn::submitPath).empty());
     EXPECT_EQ(captchaFetches(), captchasBefore);
@@ -325,9 +329,8 @@ TEST_F(FeedbackWindowTest, CaptchaShownAtItsSizeTheFilesGoneAndANonImageLeavesIt
     EXPECT_EQ(picture()->pixmap().size(), QSize(83, 31));
     EXPECT_TRUE(imgcodeFiles(temp.path()).empty());
 
-    const std::vector<std::pair<std::string, std::string>> bad{{"text", "<html>no picture</html>"},
-                                                               {"truncated BMP", bmpImage(83, 31).substr(0, 20)},
-                                                               {"empty", ""}};
+    const std::vector<std::pair<std::string, std::string>> bad{
+        {"text", "<html>no picture</html>"}, {"truncated BMP", bmpImage(83, 31).substr(0, 20)}, {"empty", ""}};
     for (const auto& [name, body] : bad) {
         SCOPED_TRACE(name);
         answers.captcha = bmpImage(10, 10);
@@ -448,11 +451,12 @@ TEST_F(FeedbackWindowTest, RepliesFillTheReportInChinaTimeWhateverTheZone)
     EXPECT_EQ(lookups[0].method, "POST");
     EXPECT_EQ(lookups[0].body, "soft=10&search=12345%40qq.com");
     EXPECT_EQ(control<QPlainTextEdit>("编辑框_回复内容")->toPlainText(),
-              QStringLiteral("【昵称】：张三\n【类型】：建议\n【内容】：声音太小\n【邮箱/QQ】：12345@qq.com\n"
-                             "【反馈时间】：2017-07-13 09:00:00\n【回复状态】：已答复\n【回复时间】：2017-07-14 10:40:00\n"
-                             "【回复内容】：已调大\n\n"
-                             "【昵称】：李四\n【类型】：问题\n【内容】：能否加一种声音\n【邮箱/QQ】：12345@qq.com\n"
-                             "【反馈时间】：2017-07-15 12:30:00\n【回复状态】：未答复，请于反馈24小时后等待管理员回复！\n\n"));
+              QStringLiteral(
+                  "【昵称】：张三\n【类型】：建议\n【内容】：声音太小\n【邮箱/QQ】：12345@qq.com\n"
+                  "【反馈时间】：2017-07-13 09:00:00\n【回复状态】：已答复\n【回复时间】：2017-07-14 10:40:00\n"
+                  "【回复内容】：已调大\n\n"
+                  "【昵称】：李四\n【类型】：问题\n【内容】：能否加一种声音\n【邮箱/QQ】：12345@qq.com\n"
+                  "【反馈时间】：2017-07-15 12:30:00\n【回复状态】：未答复，请于反馈24小时后等待管理员回复！\n\n"));
     QTest::mouseClick(control<QPushButton>("按钮4"), Qt::LeftButton);
     EXPECT_EQ(control<QTabWidget>("选择夹1")->currentIndex(), 0);
     // Only the program turns the pages: a click on the other tab does nothing.
@@ -504,8 +508,9 @@ TEST_F(FeedbackWindowTest, KeyboardWalksEachPageAndEnterSubmitsOrFetches)
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
         walked << focused();
     }
-    EXPECT_EQ(walked, (QStringList{"组合框_类型", "编辑框_内容", "选择框_邮箱", "编辑框_验证码", "按钮1", "按钮2",
-                                   "编辑框_昵称"}));
+    EXPECT_EQ(
+        walked,
+        (QStringList{"组合框_类型", "编辑框_内容", "选择框_邮箱", "编辑框_验证码", "按钮1", "按钮2", "编辑框_昵称"}));
 
     // Tab is never typed into the message; with the tick the address box joins the walk.
     control<QPlainTextEdit>("编辑框_内容")->setFocus();

@@ -1,10 +1,10 @@
-#include "net/CookieStore.h"
-#include "support/LoopbackServer.h"
-#include "support/TestCertificates.h"
-#include "online/DownloadProgressDisplay.h"
 #include "online/PackageDownload.h"
+#include "net/CookieStore.h"
+#include "online/DownloadProgressDisplay.h"
 #include "platform/TextCodec.h"
+#include "support/LoopbackServer.h"
 #include "support/TempDir.h"
+#include "support/TestCertificates.h"
 
 #include <gtest/gtest.h>
 
@@ -35,13 +35,14 @@ protected:
             res.set_content(body, "application/octet-stream");
         });
         host.server().Get("/chunked.rar", [this](const httplib::Request&, httplib::Response& res) {
-            res.set_chunked_content_provider("application/octet-stream", [this](size_t offset, httplib::DataSink& sink) {
-                if (offset >= body.size()) {
-                    sink.done();
-                    return true;
-                }
-                return sink.write(body.data() + offset, std::min<size_t>(7000, body.size() - offset));
-            });
+            res.set_chunked_content_provider(
+                "application/octet-stream", [this](size_t offset, httplib::DataSink& sink) {
+                    if (offset >= body.size()) {
+                        sink.done();
+                        return true;
+                    }
+                    return sink.write(body.data() + offset, std::min<size_t>(7000, body.size() - offset));
+                });
         });
         host.server().Get("/broken.rar", [this](const httplib::Request&, httplib::Response& res) {
             // Announces the whole body, sends a third of it and hangs up.
@@ -53,13 +54,14 @@ protected:
                                      });
         });
         host.server().Get("/slow.rar", [this](const httplib::Request&, httplib::Response& res) {
-            res.set_content_provider(body.size(), "application/octet-stream",
-                                     [this](size_t offset, size_t, httplib::DataSink& sink) {
-                                         std::this_thread::sleep_for(std::chrono::milliseconds(50));
-                                         return sink.write(body.data() + offset, std::min<size_t>(1000, body.size() - offset));
-                                     });
+            res.set_content_provider(
+                body.size(), "application/octet-stream", [this](size_t offset, size_t, httplib::DataSink& sink) {
+                    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+                    return sink.write(body.data() + offset, std::min<size_t>(1000, body.size() - offset));
+                });
         });
-        host.server().Get("/moved.rar", [](const httplib::Request&, httplib::Response& res) { res.set_redirect("/pkg.rar"); });
+        host.server().Get("/moved.rar",
+                          [](const httplib::Request&, httplib::Response& res) { res.set_redirect("/pkg.rar"); });
         ASSERT_TRUE(host.start());
     }
 
@@ -67,7 +69,8 @@ protected:
         DownloadError error;
         std::vector<DownloadProgress> reports;
     };
-    Run download(const std::string& path, const std::filesystem::path& target, const std::string& referer = "http://share/s/1#pw")
+    Run download(const std::string& path, const std::filesystem::path& target,
+                 const std::string& referer = "http://share/s/1#pw")
     {
         PackageDownload job(host.url(path), referer, target);
         Run run;
@@ -194,7 +197,7 @@ TEST(DownloadProgressDisplay, TextsForKnownValues)
         {{3000000, 10240, 10, 10240}, "下载速度：1000.00KB/S", "已完成：0%", "总大小：2.86MB", 34},
         {{200, 199, 3, 199}, "下载速度：64.78KB/S", "已完成：100%", "总大小：0.00MB", 9950},
         {{1000, 5000, 7, 5000}, "下载速度：697.54KB/S", "已完成：100%", "总大小：0.00MB", 10000}, // more than announced
-        {{1000, 100, 0, 100}, "下载速度：9.77KB/S", "已完成：10%", "总大小：0.00MB", 1000},         // no time yet: 10 ms
+        {{1000, 100, 0, 100}, "下载速度：9.77KB/S", "已完成：10%", "总大小：0.00MB", 1000},       // no time yet: 10 ms
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.percent);

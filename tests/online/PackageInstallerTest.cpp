@@ -131,8 +131,8 @@ INSTANTIATE_TEST_SUITE_P(Formats, RarPackage, ::testing::Values(4, 5),
 TEST(PackageInstaller, TruncatedOrForeignArchivesFail)
 {
     TempDir dir;
-    for (const std::string& bytes : {rar5Archive({{"a", std::string(3000, 'a')}}).substr(0, 1000), std::string("not an archive"),
-                                     std::string()}) {
+    for (const std::string& bytes :
+         {rar5Archive({{"a", std::string(3000, 'a')}}).substr(0, 1000), std::string("not an archive"), std::string()}) {
         SCOPED_TRACE(bytes.size());
         TempDir::write(dir.file("gx.tmp"), bytes);
         EXPECT_EQ(InstallPackage(dir.file("gx.tmp"), dir.path(), "p.rar", "").status, InstallStatus::UnpackFailed);
@@ -185,7 +185,8 @@ TEST(PackageInstaller, ChecksumWhenTheMakerGivesOne)
     EXPECT_FALSE(fs::exists(dir.file("gx.tmp")));
     EXPECT_FALSE(fs::exists(dir.file("setup.exe")));
 
-    for (const std::string& given : {right, std::string(right.begin(), right.end()).insert(0, ""), std::string("not-a-sum")}) {
+    for (const std::string& given :
+         {right, std::string(right.begin(), right.end()).insert(0, ""), std::string("not-a-sum")}) {
         TempDir::write(dir.file("gx.tmp"), package);
         std::string upper = given;
         for (char& c : upper)

@@ -1,5 +1,5 @@
-#include "online/ShareServices.h"
 #include "online/OnlineState.h"
+#include "online/ShareServices.h"
 #include "support/FakeDialogs.h"
 
 #include "net/CookieJar.h"
@@ -46,8 +46,9 @@ var data = {"file_name":"朗雀2.2.rar","share_key":"sk1","pdir_key":"pd1","file
 TEST_F(ShareResolversTest, WeiyunPostsTheOutlinkRequestAndStoresTheDownloadCookieForTheDrive)
 {
     drives.reply("GET", "share.weiyun.com", "/abc", kWeiyunPage);
-    drives.reply("POST", "user.weiyun.com", "/newcgi/outlink.fcg",
-                 R"(X_POST({"cookie_name": "FTN5K", "cookie_value": "v123", "download_url": "http://dl.weiyun.com/ftn/p.rar"}))");
+    drives.reply(
+        "POST", "user.weiyun.com", "/newcgi/outlink.fcg",
+        R"(X_POST({"cookie_name": "FTN5K", "cookie_value": "v123", "download_url": "http://dl.weiyun.com/ftn/p.rar"}))");
     drives.reply("GET", "dl.weiyun.com", "/ftn/p.rar", "package");
 
     EXPECT_EQ(resolve(ResolveWeiyunLink, "http://share.weiyun.com/abc"), "http://dl.weiyun.com/ftn/p.rar");
@@ -56,7 +57,8 @@ TEST_F(ShareResolversTest, WeiyunPostsTheOutlinkRequestAndStoresTheDownloadCooki
     const auto posts = drives.seenAt("/newcgi/outlink.fcg");
     ASSERT_EQ(posts.size(), 1u);
     EXPECT_EQ(posts[0].target.rfind("/newcgi/outlink.fcg?cmd=12023&g_tk=5381&callback=X_POST&_=", 0), 0u);
-    EXPECT_EQ(posts[0].target.size(), std::string("/newcgi/outlink.fcg?cmd=12023&g_tk=5381&callback=X_POST&_=").size() + 9);
+    EXPECT_EQ(posts[0].target.size(),
+              std::string("/newcgi/outlink.fcg?cmd=12023&g_tk=5381&callback=X_POST&_=").size() + 9);
     EXPECT_EQ(posts[0].referer, "http://user.weiyun.com/cdr_proxy.html");
     const std::string expected =
         R"({"req_header":{"cmd":12023,"appid":30013,"version":2,"major_version":2,"device_info":"{\"browser\":\"chrome\"}"},)"
@@ -106,8 +108,9 @@ TEST_F(ShareResolversTest, XunleiReadsTheAddressAndNameFromThePage)
 TEST_F(ShareResolversTest, VdiskTakesTheSecondAddressOfTheDownloadList)
 {
     drives.reply("GET", "vdisk.weibo.com", "/s/abc", R"(<script>var SIGN = 'sg1';</script><a data-copyref='cr1'>)");
-    drives.reply("GET", "vdisk.weibo.com", "/api/weipan/fileopsStatCount",
-                 R"({"title":"\u6717\u96c0.rar","download_list":["http:\/\/a.sinaimg.cn\/one","http:\/\/b.sinaimg.cn\/two"],"x":1})");
+    drives.reply(
+        "GET", "vdisk.weibo.com", "/api/weipan/fileopsStatCount",
+        R"({"title":"\u6717\u96c0.rar","download_list":["http:\/\/a.sinaimg.cn\/one","http:\/\/b.sinaimg.cn\/two"],"x":1})");
     const std::string link = "http://vdisk.weibo.com/s/abc";
     EXPECT_EQ(resolve(ResolveVdiskLink, link), "http://b.sinaimg.cn/two");
     EXPECT_EQ(name, "朗雀.rar");

@@ -1,5 +1,5 @@
-#include "online/OnlineState.h"
 #include "online/ShareServices.h"
+#include "online/OnlineState.h"
 #include "platform/TextCodec.h"
 #include "support/FakeDialogs.h"
 

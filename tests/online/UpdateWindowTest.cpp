@@ -1,12 +1,12 @@
-#include "support/LoopbackServer.h"
-#include "support/TestCertificates.h"
-#include "online/OnlineState.h"
 #include "online/UpdateWindow.h"
+#include "online/OnlineState.h"
 #include "platform/ProgramLauncher.h"
 #include "platform/TextCodec.h"
 #include "support/FakeDialogs.h"
+#include "support/LoopbackServer.h"
 #include "support/RarWriter.h"
 #include "support/TempDir.h"
+#include "support/TestCertificates.h"
 
 #include <QCheckBox>
 #include <QCoreApplication>
@@ -40,10 +40,11 @@ struct PackageHost {
             res.set_content(found->second, "application/octet-stream");
         });
         host.server().Get("/slow/pkg.rar", [this](const httplib::Request&, httplib::Response& res) {
-            res.set_content_provider(1 << 20, "application/octet-stream", [this](size_t, size_t, httplib::DataSink& sink) {
-                std::this_thread::sleep_for(std::chrono::milliseconds(20));
-                return !stopSlow && sink.write(std::string(2048, 's').data(), 2048);
-            });
+            res.set_content_provider(1 << 20, "application/octet-stream",
+                                     [this](size_t, size_t, httplib::DataSink& sink) {
+                                         std::this_thread::sleep_for(std::chrono::milliseconds(20));
+                                         return !stopSlow && sink.write(std::string(2048, 's').data(), 2048);
+                                     });
         });
         host.start();
     }
@@ -134,11 +135,11 @@ TEST_F(UpdateWindowTest, EveryControlWithItsCaption)
     EXPECT_EQ(tabs->tabText(0), QStringLiteral("更新"));
     EXPECT_EQ(tabs->tabText(1), QStringLiteral("完毕"));
     EXPECT_EQ(tabs->currentIndex(), 0);
-    EXPECT_EQ(control<QPlainTextEdit>(*window, "编辑框_更新历史")->toPlainText(), QStringLiteral("1. 新的引擎\n2. 更快"));
+    EXPECT_EQ(control<QPlainTextEdit>(*window, "编辑框_更新历史")->toPlainText(),
+              QStringLiteral("1. 新的引擎\n2. 更快"));
     const std::pair<const char*, const char*> labels[] = {
-        {"标签_下载速度", "下载速度：0 KB/S"}, {"标签_已完成百分比", "已完成：0%"},
-        {"标签_总大小", "总大小：0.00MB"},     {"标签1", "点击手动下载最新版"},
-        {"标签2", "恭喜您，软件已更新完成！"},
+        {"标签_下载速度", "下载速度：0 KB/S"}, {"标签_已完成百分比", "已完成：0%"},   {"标签_总大小", "总大小：0.00MB"},
+        {"标签1", "点击手动下载最新版"},       {"标签2", "恭喜您，软件已更新完成！"},
     };
     for (const auto& [name, text] : labels) {
         SCOPED_TRACE(name);
@@ -164,8 +165,10 @@ TEST_F(UpdateWindowTest, RarPackageIsUnpackedAndTheNewProgramStarted)
     for (int version : {4, 5}) {
         SCOPED_TRACE(version);
         const fs::path marker = dir.path() / ("started" + std::to_string(version));
-        offer("langque.rar", rarArchive(version, {{"bin/langque", "#!/bin/sh\necho yes > " + marker.string() + "\n"},
-                                                   {"..\\lib\\libmsc.so", "library"}}));
+        offer("langque.rar",
+              rarArchive(version,
+                         {{"bin/langque", "#!/bin/sh\necho yes > " + marker.string() + "\n"},
+                          {"..\\lib\\libmsc.so", "library"}}));
         auto window = open(url("langque.rar"));
         click(*window, "按钮_开始更新");
         EXPECT_EQ(caption(*window), QStringLiteral("更新中..."));
@@ -201,7 +204,7 @@ TEST_F(UpdateWindowTest, DeleteOldVersionSparesAJustInstalledProgram)
         bool oldRemains;
     };
     const Row rows[] = {
-        {"setup.exe", "#!/bin/sh\n", false},                      // a new program of another name: the old one goes
+        {"setup.exe", "#!/bin/sh\n", false}, // a new program of another name: the old one goes
         {"langque.rar", rar5Archive({{"langque", "#!/bin/sh\n"}}), true}, // the new program took the old one's name
     };
     for (const Row& row : rows) {
@@ -276,7 +279,8 @@ TEST_F(UpdateWindowTest, UnwritableRunDirectory)
     TempDir::write(dir.file("plain"), "x");
     offer("setup.exe", "#!/bin/sh\n");
     online.DownloadLink = url("setup.exe");
-    UpdateWindow window(UpdateEnvironment{online, dialogs, browser, launcher, dir.file("plain"), run() / "langque", {}});
+    UpdateWindow window(
+        UpdateEnvironment{online, dialogs, browser, launcher, dir.file("plain"), run() / "langque", {}});
     window.show();
     click(window, "按钮_开始更新");
     settle(window);

@@ -1,8 +1,8 @@
+#include "online/VersionCheck.h"
 #include "net/CurlGlobal.h"
 #include "net/HttpRequest.h"
 #include "net/OutsideHosts.h"
 #include "online/OnlineState.h"
-#include "online/VersionCheck.h"
 #include "platform/TextCodec.h"
 #include "support/FakeDialogs.h"
 #include "support/ProductInfoStandIn.h"
@@ -43,7 +43,8 @@ TEST_F(VersionCheck, EndpointAndKeyAreTheConfiguredOnes)
 
 TEST_F(VersionCheck, AnswersAsTheUserSeesThem)
 {
-    const std::string full = R"("downlink":"http://127.0.0.1:9/langque.rar#pw","content":"1. 更快\r\n2. 更稳","sname":"朗雀TTS")";
+    const std::string full =
+        R"("downlink":"http://127.0.0.1:9/langque.rar#pw","content":"1. 更快\r\n2. 更稳","sname":"朗雀TTS")";
     struct Row {
         const char* name;
         std::string json;
@@ -56,24 +57,87 @@ TEST_F(VersionCheck, AnswersAsTheUserSeesThem)
         std::string sname;
     };
     const Row rows[] = {
-        {"running version", R"({"version":"2.1",)" + full + "}", ProductInfoStandIn::Mode::Answer, {}, {}, BoxButtons::Ok,
-         false, "", "朗雀TTS"},
-        {"lower version, mandatory", R"({"version":"2.0",)" + full + "}", ProductInfoStandIn::Mode::Answer, {},
-         {"发现新版本V2.0，点击确定开始自动更新！"}, BoxButtons::Ok, true, "1. 更快\\r\\n2. 更稳", "朗雀TTS"},
-        {"isupdate other than 0", R"({"version":"2.2","isupdate":"1",)" + full + "}", ProductInfoStandIn::Mode::Answer, {},
-         {"发现新版本V2.2，点击确定开始自动更新！"}, BoxButtons::Ok, true, "1. 更快\\r\\n2. 更稳", "朗雀TTS"},
-        {"optional, Yes", R"({"version":"2.2","isupdate":"0",)" + full + "}", ProductInfoStandIn::Mode::Answer, {true},
-         {"发现新版本V2.2，是否开始自动更新！"}, BoxButtons::YesNo, true, "1. 更快\\r\\n2. 更稳", "朗雀TTS"},
-        {"optional, No", R"({"version":"2.2","isupdate":"0",)" + full + "}", ProductInfoStandIn::Mode::Answer, {false},
-         {"发现新版本V2.2，是否开始自动更新！"}, BoxButtons::YesNo, false, "", "朗雀TTS"},
-        {"empty history", R"({"version":"2.2","downlink":"http://127.0.0.1:9/a.rar","content":""})",
-         ProductInfoStandIn::Mode::Answer, {}, {"发现新版本V2.2，点击确定开始自动更新！"}, BoxButtons::Ok, true,
-         "<--暂无更新历史记录-->", ""},
-        {"version case differs", R"({"version":"2.1A"})", ProductInfoStandIn::Mode::Answer, {},
-         {"发现新版本V2.1A，点击确定开始自动更新！"}, BoxButtons::Ok, true, "<--暂无更新历史记录-->", ""},
-        {"no version", R"({"sname":"名字"})", ProductInfoStandIn::Mode::Answer, {}, {}, BoxButtons::Ok, false, "", "名字"},
-        {"tampered answer", R"({"version":"2.2","sname":"X"})", ProductInfoStandIn::Mode::Tampered, {}, {},
-         BoxButtons::Ok, false, "", ""},
+        {"running version",
+         R"({"version":"2.1",)" + full + "}",
+         ProductInfoStandIn::Mode::Answer,
+         {},
+         {},
+         BoxButtons::Ok,
+         false,
+         "",
+         "朗雀TTS"},
+        {"lower version, mandatory",
+         R"({"version":"2.0",)" + full + "}",
+         ProductInfoStandIn::Mode::Answer,
+         {},
+         {"发现新版本V2.0，点击确定开始自动更新！"},
+         BoxButtons::Ok,
+         true,
+         "1. 更快\\r\\n2. 更稳",
+         "朗雀TTS"},
+        {"isupdate other than 0",
+         R"({"version":"2.2","isupdate":"1",)" + full + "}",
+         ProductInfoStandIn::Mode::Answer,
+         {},
+         {"发现新版本V2.2，点击确定开始自动更新！"},
+         BoxButtons::Ok,
+         true,
+         "1. 更快\\r\\n2. 更稳",
+         "朗雀TTS"},
+        {"optional, Yes",
+         R"({"version":"2.2","isupdate":"0",)" + full + "}",
+         ProductInfoStandIn::Mode::Answer,
+         {true},
+         {"发现新版本V2.2，是否开始自动更新！"},
+         BoxButtons::YesNo,
+         true,
+         "1. 更快\\r\\n2. 更稳",
+         "朗雀TTS"},
+        {"optional, No",
+         R"({"version":"2.2","isupdate":"0",)" + full + "}",
+         ProductInfoStandIn::Mode::Answer,
+         {false},
+         {"发现新版本V2.2，是否开始自动更新！"},
+         BoxButtons::YesNo,
+         false,
+         "",
+         "朗雀TTS"},
+        {"empty history",
+         R"({"version":"2.2","downlink":"http://127.0.0.1:9/a.rar","content":""})",
+         ProductInfoStandIn::Mode::Answer,
+         {},
+         {"发现新版本V2.2，点击确定开始自动更新！"},
+         BoxButtons::Ok,
+         true,
+         "<--暂无更新历史记录-->",
+         ""},
+        {"version case differs",
+         R"({"version":"2.1A"})",
+         ProductInfoStandIn::Mode::Answer,
+         {},
+         {"发现新版本V2.1A，点击确定开始自动更新！"},
+         BoxButtons::Ok,
+         true,
+         "<--暂无更新历史记录-->",
+         ""},
+        {"no version",
+         R"({"sname":"名字"})",
+         ProductInfoStandIn::Mode::Answer,
+         {},
+         {},
+         BoxButtons::Ok,
+         false,
+         "",
+         "名字"},
+        {"tampered answer",
+         R"({"version":"2.2","sname":"X"})",
+         ProductInfoStandIn::Mode::Tampered,
+         {},
+         {},
+         BoxButtons::Ok,
+         false,
+         "",
+         ""},
         {"empty answer", "", ProductInfoStandIn::Mode::Empty, {}, {}, BoxButtons::Ok, false, "", ""},
     };
     for (const Row& row : rows) {
@@ -138,8 +202,10 @@ TEST_F(VersionCheck, NoServiceEndsTheCheckSilently)
     }
     OnlineState online;
     FakeDialogs dialogs;
-    const std::string endpoint = "https://127.0.0.1:" + std::to_string(deadPort) + "/softapi/index.php/api/Api/softinfo";
-    EXPECT_TRUE(CheckForUpdate(online, "2.1", 32, dialogs, [] { return true; }, endpoint));
+    const std::string endpoint =
+        "https://127.0.0.1:" + std::to_string(deadPort) + "/softapi/index.php/api/Api/softinfo";
+    EXPECT_TRUE(CheckForUpdate(
+        online, "2.1", 32, dialogs, [] { return true; }, endpoint));
     EXPECT_TRUE(dialogs.messages.empty());
     EXPECT_EQ(online.productInfo.version, "");
     // Plain http is never asked.

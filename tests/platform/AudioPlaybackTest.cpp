@@ -156,7 +156,8 @@ TEST_F(AudioPlayback, Mp3ThroughTheCommandsIsHeardWhole)
 
 TEST_F(AudioPlayback, TmpMp3InATemporaryDirectoryOfAnyNameIsHeard)
 {
-    const std::string names[] = {"quote \"77\" dir", "\xF0\x9F\x98\x80 \xD8\xB4 \xEA\xB0\x80 not in GBK", "back\\slash\\"};
+    const std::string names[] = {"quote \"77\" dir", "\xF0\x9F\x98\x80 \xD8\xB4 \xEA\xB0\x80 not in GBK",
+                                 "back\\slash\\"};
     for (const std::string& name : names) {
         SCOPED_TRACE(name);
         const auto dir = dir_ / name;
@@ -210,7 +211,8 @@ TEST_F(AudioPlayback, WavAndMp3SoundTogether)
 
     int both = 0;
     for (std::size_t at = 0; at + tone::kBlock <= recording.size(); at += tone::kBlock) {
-        if (tone::share(&recording[at], tone::kBlock, kBody) > 0.2 && tone::share(&recording[at], tone::kBlock, kEnd) > 0.2)
+        if (tone::share(&recording[at], tone::kBlock, kBody) > 0.2
+            && tone::share(&recording[at], tone::kBlock, kEnd) > 0.2)
             ++both;
     }
     EXPECT_GT(both, 100) << "the two players did not sound at the same time";

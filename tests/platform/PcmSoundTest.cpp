@@ -45,16 +45,19 @@ TEST(ReadWavImage, ReadsFormatAndSamplesOfWhatThePlayerIsGiven)
     const std::vector<Row> rows = {
         {"16-bit mono 16000", wavBytes(std::vector<short>(500, 7), 16000), 16000, 1, PcmSound::Sample::Int16, 1000},
         {"16-bit mono 8000, empty", wavBytes({}, 8000), 8000, 1, PcmSound::Sample::Int16, 0},
-        {"8-bit stereo", riff(fmtChunk(1, 2, 22050, 8) + "data" + le32(1000) + data), 22050, 2, PcmSound::Sample::UInt8, 1000},
-        {"float", riff(fmtChunk(3, 1, 48000, 32) + "data" + le32(1000) + data), 48000, 1, PcmSound::Sample::Float, 1000},
+        {"8-bit stereo", riff(fmtChunk(1, 2, 22050, 8) + "data" + le32(1000) + data), 22050, 2, PcmSound::Sample::UInt8,
+         1000},
+        {"float", riff(fmtChunk(3, 1, 48000, 32) + "data" + le32(1000) + data), 48000, 1, PcmSound::Sample::Float,
+         1000},
         // Odd-sized chunk before fmt: the pad byte is skipped.
-        {"LIST chunk first", riff("LIST" + le32(3) + "abc" + std::string(1, '\0') + fmtChunk(1, 1, 16000, 16) + "data" + le32(4) + "abcd"),
+        {"LIST chunk first",
+         riff("LIST" + le32(3) + "abc" + std::string(1, '\0') + fmtChunk(1, 1, 16000, 16) + "data" + le32(4) + "abcd"),
          16000, 1, PcmSound::Sample::Int16, 4},
         // A header that claims more than the image holds plays what is there, in whole frames.
-        {"data size too large", riff(fmtChunk(1, 1, 16000, 16) + "data" + le32(100000) + std::string(1001, 'x')),
-         16000, 1, PcmSound::Sample::Int16, 1000},
-        {"odd length cut to frames", riff(fmtChunk(1, 1, 16000, 16) + "data" + le32(7) + std::string(7, 'x')),
-         16000, 1, PcmSound::Sample::Int16, 6},
+        {"data size too large", riff(fmtChunk(1, 1, 16000, 16) + "data" + le32(100000) + std::string(1001, 'x')), 16000,
+         1, PcmSound::Sample::Int16, 1000},
+        {"odd length cut to frames", riff(fmtChunk(1, 1, 16000, 16) + "data" + le32(7) + std::string(7, 'x')), 16000, 1,
+         PcmSound::Sample::Int16, 6},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);

@@ -1,5 +1,5 @@
-#include "platform/QtDialogs.h"
 #include "platform/QtTranslation.h"
+#include "platform/QtDialogs.h"
 #include "platform/TextCodec.h"
 
 #include <QAbstractButton>

@@ -34,8 +34,14 @@ TEST(Convert, EachRuleForBadBytesAndMissingCharacters)
          "a\xEF\xBF\xBD\xEF\xBF\xBD"},
         {"bad UTF-8 into UTF-16", "\xC0z", Encoding::Utf8, Encoding::Utf16Le, Unmappable::Replace,
          utf16Replacement + std::string("z\0", 2)},
-        {"lone surrogate and odd byte", std::string("\x00\xD8" "a\0" "b", 5), Encoding::Utf16Le, Encoding::Utf8,
-         Unmappable::Replace, "\xEF\xBF\xBD" "a\xEF\xBF\xBD"},
+        {"lone surrogate and odd byte",
+         std::string("\x00\xD8"
+                     "a\0"
+                     "b",
+                     5),
+         Encoding::Utf16Le, Encoding::Utf8, Unmappable::Replace,
+         "\xEF\xBF\xBD"
+         "a\xEF\xBF\xBD"},
         {"empty", "", Encoding::Big5, Encoding::Utf8, Unmappable::Fail, ""},
     };
     for (const Row& row : rows) {
@@ -49,7 +55,10 @@ TEST(WidgetConverters, RoundTripAndStandIns)
     const QString text = QStringLiteral("朗雀 café 5€");
     EXPECT_EQ(toQString(fromQString(text)), text);
     EXPECT_EQ(fromQString(QStringLiteral("ア・イ")), gbk("ア") + "?" + gbk("イ"));
-    EXPECT_EQ(utf8("a\xFF" "b"), "a\xEF\xBF\xBD" "b");
+    EXPECT_EQ(utf8("a\xFF"
+                   "b"),
+              "a\xEF\xBF\xBD"
+              "b");
     EXPECT_EQ(utf8(std::string("a\0b", 3)), std::string("a\0b", 3)) << "widget texts are not cut at NUL";
     EXPECT_EQ(gbk("a\xE4\xB8"), "a?") << "a cut sequence costs one stand-in";
 }

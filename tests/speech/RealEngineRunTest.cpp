@@ -1,7 +1,7 @@
 // The synthesis run against the real engine library and espeak-ng.
 #include "platform/TextCodec.h"
-#include "speech/SpeechSynthesis.h"
 #include "speech/SpeechState.h"
+#include "speech/SpeechSynthesis.h"
 #include "support/FakeDialogs.h"
 #include "support/FakeSynthesisView.h"
 #include "support/RecordingPlayers.h"
@@ -78,8 +78,9 @@ TEST_F(RealEngineRun, ChineseTextBecomesAPlayedAndKeptWav)
     view_.text = gbk("你好，世界");
     speech_->StartSynthesis();
 
-    EXPECT_EQ(view_.steps(), (Steps{"busy", "status 成功发送转换文本,等待返回结果中...", "status 正在合成语音,请稍候...",
-                                    "idle", "status 语音已合成"}));
+    EXPECT_EQ(view_.steps(),
+              (Steps{"busy", "status 成功发送转换文本,等待返回结果中...", "status 正在合成语音,请稍候...", "idle",
+                     "status 语音已合成"}));
     expectWav(state_.exportAudio, 16000);
     // About a second of speech, clearly above silence.
     EXPECT_GT(state_.exportAudio.size(), 44u + 16000);

@@ -1,5 +1,5 @@
-#include "platform/TextCodec.h"
 #include "speech/SpeechPlayback.h"
+#include "platform/TextCodec.h"
 #include "speech/SpeechState.h"
 #include "support/FakeDialogs.h"
 #include "support/FakeSynthesisView.h"
@@ -139,8 +139,8 @@ TEST_F(SpeechPlaybackTest, AFileThatCannotBeWrittenIsReportedAsAFailure)
     state_.exportAudio = std::string(100000, 'w');
     const std::vector<std::filesystem::path> targets = {
         dir_.file("no such folder") / "合成语音.wav", // cannot be created
-        dir_.path(),                                   // a directory
-        "/dev/full",                                   // created, but the bytes do not fit
+        dir_.path(),                                  // a directory
+        "/dev/full",                                  // created, but the bytes do not fit
     };
     for (const auto& target : targets) {
         SCOPED_TRACE(target.string());

@@ -1,6 +1,6 @@
+#include "speech/SpeechSdk.h"
 #include "platform/TextCodec.h"
 #include "speech/SdkSetUp.h"
-#include "speech/SpeechSdk.h"
 #include "speech/SpeechState.h"
 #include "support/FakeEngine.h"
 #include "support/FakeSynthesisView.h"

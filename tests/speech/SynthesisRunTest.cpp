@@ -1,8 +1,8 @@
 // The synthesis run against the stand-in engine library, which can refuse or break each step
 // and records every call.
 #include "platform/TextCodec.h"
-#include "speech/SpeechSynthesis.h"
 #include "speech/SpeechState.h"
+#include "speech/SpeechSynthesis.h"
 #include "speech/WavWriter.h"
 #include "support/FakeDialogs.h"
 #include "support/FakeEngine.h"
@@ -16,7 +16,8 @@ namespace {
 using Steps = std::vector<std::string>;
 
 const std::string kDefaultParams =
-    "ssm=1,vcn=xiaoyan,spd=medium,vol=medium,ttp=text,tte=GB2312,bgs=0,aue=speex;7,auf=audio/L16;rate=16000,rdn=0,emot=sad";
+    "ssm=1,vcn=xiaoyan,spd=medium,vol=medium,ttp=text,tte=GB2312,bgs=0,aue=speex;7,auf=audio/"
+    "L16;rate=16000,rdn=0,emot=sad";
 
 class SynthesisRunTest : public testing::Test {
 protected:
@@ -56,8 +57,9 @@ TEST_F(SynthesisRunTest, AWholeRunPutsTheTextCollectsEveryPieceAndPlaysTheWav)
     view_.text = gbk("你好，世界 a b");
     speech_->StartSynthesis();
 
-    EXPECT_EQ(view_.steps(), (Steps{"busy", "status 成功发送转换文本,等待返回结果中...", "status 正在合成语音,请稍候...",
-                                    "idle", "status 语音已合成"}));
+    EXPECT_EQ(view_.steps(),
+              (Steps{"busy", "status 成功发送转换文本,等待返回结果中...", "status 正在合成语音,请稍候...", "idle",
+                     "status 语音已合成"}));
     // One event pass per piece, none for the empty poll.
     EXPECT_EQ(std::count(view_.log.begin(), view_.log.end(), "events"), 3);
     const std::string wav = BuildWav(threePieces(), view_.settings.audioFormat);
@@ -68,7 +70,8 @@ TEST_F(SynthesisRunTest, AWholeRunPutsTheTextCollectsEveryPieceAndPlaysTheWav)
     // The whole text, spaces included, with its byte count and empty parameters.
     EXPECT_EQ(engine_.callsButPolls(),
               (Steps{"begin " + kDefaultParams,
-                     "textput fake-1 " + std::to_string(view_.text.size()) + " " + FakeEngine::hex(view_.text) + " params="}));
+                     "textput fake-1 " + std::to_string(view_.text.size()) + " " + FakeEngine::hex(view_.text)
+                         + " params="}));
     EXPECT_EQ(engine_.polls(), 4);
     EXPECT_FALSE(view_.busy);
 }
@@ -97,14 +100,16 @@ TEST_F(SynthesisRunTest, BlankTextIsRefusedWithFocusInTheBox)
 TEST_F(SynthesisRunTest, LineBreaksAndOtherNonBlankTextsAreSentUnchanged)
 {
     // "、" is A1 A2: its lead byte A1 must not pair with the trail of the character before.
-    for (const std::string& text : {std::string("\r\n"), std::string("\n\n"), gbk("　a　"), gbk("啊、"), std::string("\t")}) {
+    for (const std::string& text :
+         {std::string("\r\n"), std::string("\n\n"), gbk("　a　"), gbk("啊、"), std::string("\t")}) {
         SCOPED_TRACE(FakeEngine::hex(text));
         engine_.clear();
         view_.text = text;
         speech_->StartSynthesis();
         const auto calls = engine_.callsButPolls();
         ASSERT_GE(calls.size(), 2u);
-        EXPECT_NE(calls.back().find(" " + std::to_string(text.size()) + " " + FakeEngine::hex(text) + " "), std::string::npos)
+        EXPECT_NE(calls.back().find(" " + std::to_string(text.size()) + " " + FakeEngine::hex(text) + " "),
+                  std::string::npos)
             << calls.back();
         EXPECT_EQ(view_.steps().back(), "status 语音已合成");
     }
@@ -115,13 +120,29 @@ TEST_F(SynthesisRunTest, IncompleteSettingsAreRefusedBeforeAnyRoute)
     bool webRouteRan = false;
     speech_->setWebRoute([&] { webRouteRan = true; });
     const std::vector<std::pair<const char*, std::function<void(FakeSynthesisView&)>>> rows = {
-        {"no voice", [](FakeSynthesisView& v) { v.settings.voiceIndex = {-1, ""}; }},
-        {"no compression level", [](FakeSynthesisView& v) { v.settings.compressionLevel = {-1, ""}; }},
-        {"no speed", [](FakeSynthesisView& v) { v.settings.speed = {-1, ""}; }},
-        {"no volume", [](FakeSynthesisView& v) { v.settings.volume = {-1, ""}; }},
-        {"no text type", [](FakeSynthesisView& v) { v.settings.textType = {-1, ""}; }},
+        {"no voice",
+         [](FakeSynthesisView& v) {
+             v.settings.voiceIndex = {-1, ""};
+         }},
+        {"no compression level",
+         [](FakeSynthesisView& v) {
+             v.settings.compressionLevel = {-1, ""};
+         }},
+        {"no speed",
+         [](FakeSynthesisView& v) {
+             v.settings.speed = {-1, ""};
+         }},
+        {"no volume",
+         [](FakeSynthesisView& v) {
+             v.settings.volume = {-1, ""};
+         }},
+        {"no text type",
+         [](FakeSynthesisView& v) {
+             v.settings.textType = {-1, ""};
+         }},
         // The web route does not use a compression level and is refused without one all the same.
-        {"multi-language without compression level", [](FakeSynthesisView& v) {
+        {"multi-language without compression level",
+         [](FakeSynthesisView& v) {
              v.settings.engineType = {3, gbk("多语言语音引擎")};
              v.settings.compressionLevel = {-1, ""};
          }},
@@ -207,7 +228,8 @@ TEST_F(SynthesisRunTest, FailuresAfterTheBeginReturnTheButtonAndKeepTheOldResult
     const std::vector<Row> rows = {
         {"refuse-text", {"busy", "status 发送转换文本失败", "idle"}},
         {"error-mid-run",
-         {"busy", "status 成功发送转换文本,等待返回结果中...", "status 正在合成语音,请稍候...", "status 合成失败，请重试", "idle"}},
+         {"busy", "status 成功发送转换文本,等待返回结果中...", "status 正在合成语音,请稍候...",
+          "status 合成失败，请重试", "idle"}},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.mode);
@@ -234,8 +256,9 @@ TEST_F(SynthesisRunTest, AnEngineThatNeverEndsFailsAfterTheWaitWithoutSpinning)
     speech_->StartSynthesis();
     const auto took = std::chrono::steady_clock::now() - start;
 
-    EXPECT_EQ(view_.steps(), (Steps{"busy", "status 成功发送转换文本,等待返回结果中...", "status 正在合成语音,请稍候...",
-                                    "status 合成失败，请重试", "idle"}));
+    EXPECT_EQ(view_.steps(),
+              (Steps{"busy", "status 成功发送转换文本,等待返回结果中...", "status 正在合成语音,请稍候...",
+                     "status 合成失败，请重试", "idle"}));
     EXPECT_EQ(state_.exportAudio, "old");
     EXPECT_GE(took, std::chrono::milliseconds(300));
     EXPECT_LT(took, std::chrono::seconds(5));

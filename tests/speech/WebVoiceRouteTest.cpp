@@ -65,7 +65,10 @@ protected:
         view.settings.voiceIndex = {1, gbk("中文")};
         view.text = gbk("你好 a");
     }
-    WebVoiceRoute route(const std::filesystem::path& directory) { return {state, view, media, server.host(), directory}; }
+    WebVoiceRoute route(const std::filesystem::path& directory)
+    {
+        return {state, view, media, server.host(), directory};
+    }
     std::vector<std::string> commands() const { return media.commands; }
 
     TtsServer server;
@@ -123,7 +126,8 @@ TEST_F(WebVoiceRouteTest, AnswersThatAreNoSpeechShowTheFailureAndPlayNothing)
         media.commands.clear();
         view.log.clear();
         route(tmp.path()).SynthesizeViaWeb();
-        EXPECT_EQ(view.log, (std::vector<std::string>{"status 正在合成语音,请稍候...", "status 文本合成失败，请重新输入..."}));
+        EXPECT_EQ(view.log,
+                  (std::vector<std::string>{"status 正在合成语音,请稍候...", "status 文本合成失败，请重新输入..."}));
         EXPECT_EQ(commands(), std::vector<std::string>{"close 77"});
         EXPECT_EQ(state.webAudio, row.body); // kept whatever it holds, for the save button
         EXPECT_EQ(TempDir::read(tmp.file("tmp.mp3")), "older answer");

@@ -22,8 +22,7 @@ CloudDriveStandIn& CloudDriveStandIn::instance()
     return *standIn;
 }
 
-CloudDriveStandIn::CloudDriveStandIn()
-    : plain_(LoopbackServer::Kind::Plain), tls_(LoopbackServer::Kind::Tls, kTlsHosts)
+CloudDriveStandIn::CloudDriveStandIn() : plain_(LoopbackServer::Kind::Plain), tls_(LoopbackServer::Kind::Tls, kTlsHosts)
 {
     const auto handler = [this](const httplib::Request& request, httplib::Response& response) {
         handle(request, response);

@@ -22,8 +22,8 @@ public:
     std::vector<Message> messages;
     std::vector<FileDialogRequest> fileRequests;
     std::deque<std::optional<std::filesystem::path>> fileAnswers; // empty queue = cancel
-    std::deque<bool> questionAnswers;                              // answers to boxes with two buttons; empty = no
-    std::function<void()> onBox;                                   // runs while a box is shown
+    std::deque<bool> questionAnswers;                             // answers to boxes with two buttons; empty = no
+    std::function<void()> onBox;                                  // runs while a box is shown
 
     bool showBox(const MessageBoxRequest& request) override
     {

@@ -185,8 +185,7 @@ void RawHttpServer::serve(int connection)
         }
         ::shutdown(connection, SHUT_WR);
         char drain[1024];
-        while (::recv(connection, drain, sizeof drain, 0) > 0) {
-        }
+        while (::recv(connection, drain, sizeof drain, 0) > 0) {}
     }
     ::close(connection);
 }

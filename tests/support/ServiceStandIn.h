@@ -14,17 +14,17 @@ public:
         std::string method;
         std::string target;
         std::string body;
-        std::string cookie;      // the Cookie header, empty when none came
+        std::string cookie; // the Cookie header, empty when none came
         std::string userAgent;
         std::string contentType;
     };
     struct Answers {
-        std::string types;                      // UTF-8
-        std::string captcha;                    // image bytes (or anything else)
+        std::string types;   // UTF-8
+        std::string captcha; // image bytes (or anything else)
         std::string captchaType = "image/bmp";
-        int captchaDelayMs = 0;                 // a slow captcha
+        int captchaDelayMs = 0; // a slow captcha
         std::string submit = "1";
-        std::string records;                    // UTF-8 JSON
+        std::string records; // UTF-8 JSON
     };
 
     ServiceStandIn();

@@ -27,7 +27,8 @@ public:
         run("openssl req -x509 -newkey ec -pkeyopt ec_paramgen_curve:prime256v1 -nodes -days 2"
             " -subj '/CN=langque test authority'"
             " -addext basicConstraints=critical,CA:TRUE -addext keyUsage=critical,keyCertSign,cRLSign"
-            " -keyout " + dir_ + "/authority.key -out " + authority_);
+            " -keyout "
+            + dir_ + "/authority.key -out " + authority_);
     }
     ~CertificateStore() { std::filesystem::remove_all(dir_); }
 
@@ -47,9 +48,10 @@ public:
         std::ofstream(stem + ".ext") << "subjectAltName=" << names
                                      << "\nbasicConstraints=CA:FALSE\nextendedKeyUsage=serverAuth\n";
         run("openssl req -new -newkey ec -pkeyopt ec_paramgen_curve:prime256v1 -nodes -subj /CN=localhost"
-            " -keyout " + made.keyFile + " -out " + stem + ".csr");
-        run("openssl x509 -req -days 2 -in " + stem + ".csr -CA " + authority_ + " -CAkey " + dir_ +
-            "/authority.key -CAcreateserial -extfile " + stem + ".ext -out " + made.certFile);
+            " -keyout "
+            + made.keyFile + " -out " + stem + ".csr");
+        run("openssl x509 -req -days 2 -in " + stem + ".csr -CA " + authority_ + " -CAkey " + dir_
+            + "/authority.key -CAcreateserial -extfile " + stem + ".ext -out " + made.certFile);
         return made_.emplace(extraHostNames, made).first->second;
     }
 

@@ -20,8 +20,7 @@
 // library and recording players.
 struct RunningProgram {
     explicit RunningProgram(const std::filesystem::path& runDirectory)
-        : paths(runDirectory),
-          window(state, dialogs, browser),
+        : paths(runDirectory), window(state, dialogs, browser),
           speech(state.speech, window, wavPlayer, media, dialogs,
                  SpeechSynthesis::Options{{LANGQUE_BUILD_DIR}, runDirectory, {}}),
           program(state, window, speech, dialogs, paths)

@@ -26,14 +26,17 @@ inline constexpr const char* kProgramConfig =
 std::string params(const std::map<std::string, std::string>& changes = {});
 
 struct Synthesis {
-  int beginError = MSC_OK;
-  int putError = MSC_OK;
-  int getError = MSC_OK;
-  Pcm pcm;
-  std::vector<int> pieceStatuses;  // the status that came with each piece
-  int finalStatus = 0;
-  std::size_t largestPiece = 0;    // bytes
-  bool complete() const { return beginError == MSC_OK && putError == MSC_OK && getError == MSC_OK && finalStatus == 2; }
+    int beginError = MSC_OK;
+    int putError = MSC_OK;
+    int getError = MSC_OK;
+    Pcm pcm;
+    std::vector<int> pieceStatuses; // the status that came with each piece
+    int finalStatus = 0;
+    std::size_t largestPiece = 0; // bytes
+    bool complete() const
+    {
+        return beginError == MSC_OK && putError == MSC_OK && getError == MSC_OK && finalStatus == 2;
+    }
 };
 
 // Polls until status 2 or an error, at most a minute.
@@ -57,9 +60,9 @@ std::string encode(std::string_view utf8, const char* encoding);
 
 // Starts the engine for each test and stops it after.
 class EngineTest : public ::testing::Test {
- protected:
-  void SetUp() override { ASSERT_EQ(QTTSInit(kProgramConfig), MSC_OK); }
-  void TearDown() override { QTTSFini(); }
+protected:
+    void SetUp() override { ASSERT_EQ(QTTSInit(kProgramConfig), MSC_OK); }
+    void TearDown() override { QTTSFini(); }
 };
 
-}  // namespace msctest
+} // namespace msctest

@@ -13,7 +13,7 @@ class ProductInfoStandIn {
 public:
     enum class Mode { Answer, Tampered, Empty };
     struct Received {
-        std::string plain;     // the deciphered request
+        std::string plain; // the deciphered request
         std::string userAgent;
         bool cookieHeader = false;
         std::string contentType;

@@ -88,13 +88,13 @@ std::string rar4Archive(const std::vector<RarEntry>& entries)
         header += '\x74';
         le(header, flags, 2);
         le(header, 2 + 1 + 2 + 2 + 4 + 4 + 1 + 4 + 4 + 1 + 1 + 2 + 4 + e.name.size(), 2);
-        le(header, data.size(), 4);        // packed size
-        le(header, data.size(), 4);        // unpacked size
+        le(header, data.size(), 4);           // packed size
+        le(header, data.size(), 4);           // unpacked size
         header += unixHost ? '\x03' : '\x02'; // host: Unix or Windows
         le(header, crc32(data), 4);
         le(header, dosTime, 4);
-        header += '\x1d';                  // version 2.9 to unpack
-        header += '\x30';                  // stored
+        header += '\x1d'; // version 2.9 to unpack
+        header += '\x30'; // stored
         le(header, e.name.size(), 2);
         le(header, attributes, 4);
         header += e.name;
@@ -139,8 +139,8 @@ std::string rar5Archive(const std::vector<RarEntry>& entries)
         le(header, 1748779200, 4); // mtime
         if (!directory)
             le(header, crc32(data), 4);
-        vint(header, 0);              // stored, version 0
-        vint(header, link ? 1 : 0);   // host: Windows, or Unix for the link
+        vint(header, 0);            // stored, version 0
+        vint(header, link ? 1 : 0); // host: Windows, or Unix for the link
         vint(header, e.name.size());
         header += e.name;
         header += extra;

@@ -2,8 +2,8 @@
 
 #include <cmath>
 #include <csignal>
-#include <fcntl.h>
 #include <cstdlib>
+#include <fcntl.h>
 #include <fstream>
 #include <iterator>
 #include <sys/prctl.h>
@@ -80,8 +80,7 @@ PulseServer::PulseServer()
     std::filesystem::create_directories(dir_ / "pulse");
     std::ofstream(dir_ / "pulse" / "daemon.conf") << "default-sample-rate = 48000\nalternate-sample-rate = 48000\n";
     daemon_ = spawn({"pulseaudio", "-n", "-F", "/dev/null", "--daemonize=no", "--exit-idle-time=-1",
-                     "--use-pid-file=no", "--disallow-exit=no",
-                     "--load=module-null-sink sink_name=" + sink_,
+                     "--use-pid-file=no", "--disallow-exit=no", "--load=module-null-sink sink_name=" + sink_,
                      "--load=module-native-protocol-unix auth-anonymous=1 socket=" + socket});
     if (daemon_ < 0)
         return;
@@ -133,7 +132,8 @@ std::vector<short> PulseServer::stopRecording()
     const std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
     std::vector<short> samples(bytes.size() / 2);
     for (std::size_t i = 0; i < samples.size(); ++i)
-        samples[i] = short(static_cast<unsigned char>(bytes[2 * i]) | static_cast<unsigned char>(bytes[2 * i + 1]) << 8);
+        samples[i] =
+            short(static_cast<unsigned char>(bytes[2 * i]) | static_cast<unsigned char>(bytes[2 * i + 1]) << 8);
     return samples;
 }
 

@@ -99,8 +99,8 @@ FAKE_API const char* QTTSSessionBegin(const char* params, int* errorCode)
 
 FAKE_API int QTTSTextPut(const char* sessionId, const char* text, unsigned int textLen, const char* params)
 {
-    log(std::string("textput ") + sessionId + " " + std::to_string(textLen) + " " + hex(text, textLen) + " params="
-        + (params ? params : "(null)"));
+    log(std::string("textput ") + sessionId + " " + std::to_string(textLen) + " " + hex(text, textLen)
+        + " params=" + (params ? params : "(null)"));
     const auto found = sessions.find(sessionId);
     if (found == sessions.end())
         return 10108;

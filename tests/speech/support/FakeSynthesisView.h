@@ -25,7 +25,8 @@ public:
         settings.audioEncoding = {5, "speex"};
         settings.compressionLevel = {7, "7"};
         settings.audioFormat = {1, "audio/L16;rate=16000"};
-        voices = {{gbk("小燕(青年女声)"), "xiaoyan"}, {gbk("小琪(青年女声)"), "xiaoqi"}, {gbk("小峰(青年男声)"), "vixf"}};
+        voices = {
+            {gbk("小燕(青年女声)"), "xiaoyan"}, {gbk("小琪(青年女声)"), "xiaoqi"}, {gbk("小峰(青年男声)"), "vixf"}};
     }
 
     std::string text = gbk("你好，世界");
