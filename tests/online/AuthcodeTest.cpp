@@ -14,7 +14,7 @@ AuthcodeClock at(std::uint64_t ticks, std::int64_t unixSeconds = 1765500000)
 TEST(Authcode, RoundTrips)
 {
     for (const std::string& plain : {std::string("type=softinfo&sid=32"), std::string(),
-                                     std::string("\x00\xff\x80 GBK \xc0\xca", 12), std::string(1000, 'x')}) {
+                                     std::string("\x00\xff\x80 GBK \xc0\xca", 10), std::string(1000, 'x')}) {
         for (std::uint64_t ticks : {0ULL, 134100000000000000ULL, 134100000000000001ULL}) {
             SCOPED_TRACE(plain.size());
             const std::string cipher = AuthcodeEncode(plain, key, 0, at(ticks));
