@@ -4,6 +4,7 @@
 #include "net/HttpRequest.h"
 #include "net/TransferCancellation.h"
 #include "platform/AsciiText.h"
+#include "platform/FileWriter.h"
 #include "platform/TextCodec.h"
 
 #include <fcntl.h>
@@ -82,28 +83,13 @@ size_t onHeader(char* data, size_t size, size_t count, void* user)
     return length;
 }
 
-bool writeAll(int fd, const char* data, size_t length)
-{
-    while (length > 0) {
-        const ssize_t n = ::write(fd, data, length);
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            return false;
-        }
-        data += n;
-        length -= static_cast<size_t>(n);
-    }
-    return true;
-}
-
 size_t onBody(char* data, size_t size, size_t count, void* user)
 {
     auto* t = static_cast<Transfer*>(user);
     const size_t length = size * count;
     if (t->fd < 0 || *t->cancelled)
         return 0;
-    if (!writeAll(t->fd, data, length)) {
+    if (!WriteAllBytes(t->fd, std::string_view(data, length))) {
         t->error = DownloadError::Read;
         return 0;
     }

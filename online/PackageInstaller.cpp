@@ -1,6 +1,7 @@
 #include "online/PackageInstaller.h"
 
 #include "platform/AsciiText.h"
+#include "platform/FileWriter.h"
 #include "platform/TextCodec.h"
 
 #include <archive.h>
@@ -51,21 +52,6 @@ private:
     int fd_;
 };
 
-bool writeAll(int fd, const char* data, size_t length)
-{
-    while (length > 0) {
-        const ssize_t n = ::write(fd, data, length);
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            return false;
-        }
-        data += n;
-        length -= static_cast<size_t>(n);
-    }
-    return true;
-}
-
 // An archive entry's name reduced to what follows its last separator; Windows archives use "\".
 std::string entryBaseName(const char* path)
 {
@@ -93,7 +79,7 @@ bool extractEntry(archive* a, const fs::path& target)
         const la_ssize_t n = archive_read_data(a, buffer, sizeof buffer);
         if (n == 0)
             break;
-        if (n < 0 || !writeAll(fd.get(), buffer, static_cast<size_t>(n))) {
+        if (n < 0 || !WriteAllBytes(fd.get(), std::string_view(buffer, static_cast<size_t>(n)))) {
             ok = false;
             break;
         }

@@ -54,20 +54,6 @@ mode_t defaultMode()
     return 0666 & ~mask;
 }
 
-bool writeAll(int fd, std::string_view bytes)
-{
-    while (!bytes.empty()) {
-        const ssize_t written = ::write(fd, bytes.data(), bytes.size());
-        if (written < 0) {
-            if (errno == EINTR)
-                continue;
-            return false;
-        }
-        bytes.remove_prefix(static_cast<size_t>(written));
-    }
-    return true;
-}
-
 // The rename is only lasting once the directory's entry is on the disk too.
 void syncDirectory(const std::filesystem::path& directory)
 {
@@ -123,7 +109,7 @@ FileWriteResult WriteWholeFile(const std::filesystem::path& target, std::string_
         ::unlink(name.c_str());
         return failure(error, file.string());
     };
-    if (!writeAll(fd, bytes))
+    if (!WriteAllBytes(fd, bytes))
         return abandon(errno);
     // Root saving a user's file leaves it the user's; anyone else cannot give a file away and keeps it.
     if (owner && ::geteuid() == 0 && ::fchown(fd, owner->first, owner->second) != 0)
@@ -144,4 +130,18 @@ FileWriteResult WriteWholeFile(const std::filesystem::path& target, std::string_
     }
     syncDirectory(directory);
     return {};
+}
+
+bool WriteAllBytes(int fd, std::string_view bytes)
+{
+    while (!bytes.empty()) {
+        const ssize_t written = ::write(fd, bytes.data(), bytes.size());
+        if (written < 0) {
+            if (errno == EINTR)
+                continue;
+            return false;
+        }
+        bytes.remove_prefix(static_cast<size_t>(written));
+    }
+    return true;
 }

@@ -30,3 +30,6 @@ struct FileWriteResult {
 // Only a regular file is ever replaced.
 FileWriteResult WriteWholeFile(const std::filesystem::path& target, std::string_view bytes,
                                const FileWriteOptions& options = {});
+
+// Writes every byte to the open descriptor, going on after interruptions; false on an error.
+bool WriteAllBytes(int fd, std::string_view bytes);
