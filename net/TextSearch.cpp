@@ -33,6 +33,13 @@ void fillList(const std::string& text, const std::string& left, const std::strin
     }
 }
 
+// Where the text after the first left begins; notFound without one.
+size_t afterFirst(const std::string& text, const std::string& left)
+{
+    const size_t at = text.find(left);
+    return at == notFound ? notFound : at + left.size();
+}
+
 } // namespace
 
 std::string TextBetween(const std::string& text, const std::string& left, const std::string& right,
@@ -43,24 +50,18 @@ std::string TextBetween(const std::string& text, const std::string& left, const 
             fillList(text, left, right, *list);
         return {};
     }
-    const size_t at = text.find(left);
-    if (at == notFound)
-        return {};
-    const size_t begin = at + left.size();
-    if (right.empty())
-        return text.substr(begin);
+    const size_t begin = afterFirst(text, left);
+    if (begin == notFound || right.empty())
+        return begin == notFound ? std::string() : text.substr(begin);
     const size_t end = text.find(right, begin);
     return end == notFound ? std::string() : text.substr(begin, end - begin);
 }
 
 std::string TextBetweenLast(const std::string& text, const std::string& left, const std::string& right)
 {
-    const size_t at = text.find(left);
-    if (at == notFound)
-        return {};
-    const size_t begin = at + left.size();
-    if (right.empty())
-        return text.substr(begin);
+    const size_t begin = afterFirst(text, left);
+    if (begin == notFound || right.empty())
+        return begin == notFound ? std::string() : text.substr(begin);
     const size_t end = text.rfind(right);
     return end == notFound || end < begin ? std::string() : text.substr(begin, end - begin);
 }

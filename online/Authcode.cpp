@@ -1,5 +1,7 @@
 #include "online/Authcode.h"
 
+#include "platform/AsciiText.h"
+
 #include <openssl/evp.h>
 #include <openssl/md5.h>
 
@@ -99,13 +101,7 @@ std::string md5Hex(const std::string& bytes)
     unsigned char digest[MD5_DIGEST_LENGTH];
     unsigned int length = 0;
     EVP_Digest(bytes.data(), bytes.size(), digest, &length, EVP_md5(), nullptr);
-    static const char digits[] = "0123456789abcdef";
-    std::string hex;
-    for (unsigned int i = 0; i < length; ++i) {
-        hex += digits[digest[i] >> 4];
-        hex += digits[digest[i] & 15];
-    }
-    return hex;
+    return lowerHex(std::string_view(reinterpret_cast<const char*>(digest), length));
 }
 
 std::string AuthcodeEncode(const std::string& plain, const std::string& key, std::int64_t expiry,

@@ -160,13 +160,7 @@ std::string fileSha256(const fs::path& file)
     unsigned char digest[EVP_MAX_MD_SIZE];
     unsigned int length = 0;
     EVP_DigestFinal_ex(context.get(), digest, &length);
-    static const char digits[] = "0123456789abcdef";
-    std::string hex;
-    for (unsigned int i = 0; i < length; ++i) {
-        hex += digits[digest[i] >> 4];
-        hex += digits[digest[i] & 15];
-    }
-    return hex;
+    return lowerHex(std::string_view(reinterpret_cast<const char*>(digest), length));
 }
 
 bool ExtractPackage(const fs::path& archivePath, const fs::path& destination, std::vector<fs::path>& installed)

@@ -29,3 +29,6 @@ void replaceAll(std::string& text, std::string_view what, std::string_view with)
 
 // 0-15 for a hex digit of either case, -1 for any other byte.
 int hexDigitValue(char c);
+
+// The bytes as lower-case hexadecimal digits, two per byte.
+std::string lowerHex(std::string_view bytes);

@@ -83,3 +83,9 @@ TEST(AsciiText, HexDigits)
 }
 
 } // namespace
+
+TEST(AsciiText, LowerHexGivesTwoDigitsPerByte)
+{
+    EXPECT_EQ(lowerHex(""), "");
+    EXPECT_EQ(lowerHex(std::string("\x00\x0f\xa0\xff", 4)), "000fa0ff");
+}
