@@ -5,7 +5,7 @@
 
 #include "net/HttpRequest.h"
 
-#include <httplib.h>
+#include "support/BenchSupport.h"
 
 #include <signal.h>
 #include <sys/wait.h>
@@ -21,65 +21,7 @@
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
-double secondsSince(Clock::time_point start)
-{
-    return std::chrono::duration<double>(Clock::now() - start).count();
-}
-
-// Peak resident memory of this process so far, in bytes.
-long long peakResidentBytes()
-{
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    while (std::getline(status, line)) {
-        if (line.rfind("VmHWM:", 0) == 0)
-            return std::atoll(line.c_str() + 6) * 1024;
-    }
-    return -1;
-}
-
-long long residentBytes()
-{
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    while (std::getline(status, line)) {
-        if (line.rfind("VmRSS:", 0) == 0)
-            return std::atoll(line.c_str() + 6) * 1024;
-    }
-    return -1;
-}
-
-[[noreturn]] void serve(int port, size_t bodyBytes, int readyPipe)
-{
-    httplib::Server server;
-    static char chunk[256 * 1024];
-    std::fill(std::begin(chunk), std::end(chunk), 'b');
-    server.Get("/big", [bodyBytes](const httplib::Request&, httplib::Response& res) {
-        res.set_content_provider(bodyBytes, "application/octet-stream",
-                                 [](size_t, size_t length, httplib::DataSink& sink) {
-                                     return sink.write(chunk, std::min(length, sizeof chunk));
-                                 });
-    });
-    server.Get("/small", [](const httplib::Request&, httplib::Response& res) {
-        res.set_content(std::string(200, 's'), "text/plain");
-    });
-    if (!server.bind_to_port("127.0.0.1", port))
-        _exit(1);
-    const char ok = 1;
-    (void)!write(readyPipe, &ok, 1);
-    server.listen_after_bind();
-    _exit(0);
-}
-
-double timeCommand(const std::string& command)
-{
-    const Clock::time_point start = Clock::now();
-    if (std::system(command.c_str()) != 0)
-        std::fprintf(stderr, "command failed: %s\n", command.c_str());
-    return secondsSince(start);
-}
+using Clock = BenchClock;
 
 } // namespace
 
@@ -88,25 +30,17 @@ int main(int argc, char** argv)
     const size_t megabytes = argc > 1 ? std::strtoul(argv[1], nullptr, 10) : 200;
     const int smallCount = argc > 2 ? std::atoi(argv[2]) : 1000;
     const size_t bodyBytes = megabytes * 1000 * 1000;
-    const int port = 20000 + static_cast<int>(getpid() % 20000);
-
-    int ready[2];
-    if (pipe(ready) != 0)
+    const BodyServer bodyServer = startBodyServer("/big", bodyBytes);
+    if (bodyServer.pid < 0)
         return 1;
-    const pid_t server = fork();
-    if (server == 0)
-        serve(port, bodyBytes, ready[1]);
-    char ok = 0;
-    if (read(ready[0], &ok, 1) != 1) {
-        std::fprintf(stderr, "server did not start on port %d\n", port);
-        return 1;
-    }
+    const pid_t server = bodyServer.pid;
+    const int port = bodyServer.port;
     const std::string base = "http://127.0.0.1:" + std::to_string(port);
     const HttpEngine engine;
 
     // Large body: ten rounds each, interleaved, so that both meet the same load; the best and the
     // median of each are compared (on a shared machine the median is the steadier figure).
-    const long long residentBefore = residentBytes();
+    const long long residentBefore = statusBytes("VmRSS:");
     std::vector<double> engineTimes;
     std::vector<double> curlTimes;
     bool intact = true;
@@ -126,7 +60,7 @@ int main(int argc, char** argv)
     const double curlBest = curlTimes.front();
     const double engineMedian = (engineTimes[4] + engineTimes[5]) / 2;
     const double curlMedian = (curlTimes[4] + curlTimes[5]) / 2;
-    const long long peak = peakResidentBytes();
+    const long long peak = statusBytes("VmHWM:");
     const double mb = static_cast<double>(bodyBytes) / 1e6;
     std::printf(
         "body %zu MB: SendHttpRequest %.3f s (%.0f MB/s), curl command line %.3f s (%.0f MB/s), "

@@ -5,7 +5,7 @@
 
 #include "online/PackageDownload.h"
 
-#include <httplib.h>
+#include "support/BenchSupport.h"
 
 #include <signal.h>
 #include <sys/wait.h>
@@ -22,51 +22,7 @@
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
-double secondsSince(Clock::time_point start)
-{
-    return std::chrono::duration<double>(Clock::now() - start).count();
-}
-
-long long statusBytes(const char* field)
-{
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    const size_t length = std::char_traits<char>::length(field);
-    while (std::getline(status, line)) {
-        if (line.compare(0, length, field) == 0)
-            return std::atoll(line.c_str() + length) * 1024;
-    }
-    return -1;
-}
-
-[[noreturn]] void serve(int port, size_t bodyBytes, int readyPipe)
-{
-    httplib::Server server;
-    static char chunk[256 * 1024];
-    std::fill(std::begin(chunk), std::end(chunk), 'p');
-    server.Get("/langque.rar", [bodyBytes](const httplib::Request&, httplib::Response& res) {
-        res.set_content_provider(bodyBytes, "application/octet-stream",
-                                 [](size_t, size_t length, httplib::DataSink& sink) {
-                                     return sink.write(chunk, std::min(length, sizeof chunk));
-                                 });
-    });
-    if (!server.bind_to_port("127.0.0.1", port))
-        _exit(1);
-    const char ok = 1;
-    (void)!write(readyPipe, &ok, 1);
-    server.listen_after_bind();
-    _exit(0);
-}
-
-double timeCommand(const std::string& command)
-{
-    const Clock::time_point start = Clock::now();
-    if (std::system(command.c_str()) != 0)
-        std::fprintf(stderr, "command failed: %s\n", command.c_str());
-    return secondsSince(start);
-}
+using Clock = BenchClock;
 
 } // namespace
 
@@ -75,19 +31,11 @@ int main(int argc, char** argv)
     const size_t megabytes = argc > 1 ? std::strtoul(argv[1], nullptr, 10) : 200;
     const int rounds = argc > 2 ? std::atoi(argv[2]) : 3;
     const size_t bodyBytes = megabytes * 1000 * 1000;
-    const int port = 20000 + static_cast<int>(getpid() % 20000);
-
-    int ready[2];
-    if (pipe(ready) != 0)
+    const BodyServer bodyServer = startBodyServer("/langque.rar", bodyBytes);
+    if (bodyServer.pid < 0)
         return 1;
-    const pid_t server = fork();
-    if (server == 0)
-        serve(port, bodyBytes, ready[1]);
-    char ok = 0;
-    if (read(ready[0], &ok, 1) != 1) {
-        std::fprintf(stderr, "server did not start on port %d\n", port);
-        return 1;
-    }
+    const pid_t server = bodyServer.pid;
+    const int port = bodyServer.port;
     const std::string address = "http://127.0.0.1:" + std::to_string(port) + "/langque.rar";
     const std::filesystem::path dir = std::filesystem::temp_directory_path();
     const std::filesystem::path ours = dir / ("download-bench-" + std::to_string(getpid()) + ".tmp");

@@ -1,0 +1,78 @@
+#include "BenchSupport.h"
+
+#include <httplib.h>
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+
+namespace {
+
+[[noreturn]] void serve(const std::string& path, int port, std::size_t bodyBytes, int readyPipe)
+{
+    httplib::Server server;
+    static char chunk[256 * 1024];
+    std::fill(std::begin(chunk), std::end(chunk), 'b');
+    server.Get(path, [bodyBytes](const httplib::Request&, httplib::Response& res) {
+        res.set_content_provider(bodyBytes, "application/octet-stream",
+                                 [](size_t, size_t length, httplib::DataSink& sink) {
+                                     return sink.write(chunk, std::min(length, sizeof chunk));
+                                 });
+    });
+    server.Get("/small", [](const httplib::Request&, httplib::Response& res) {
+        res.set_content(std::string(200, 's'), "text/plain");
+    });
+    if (!server.bind_to_port("127.0.0.1", port))
+        _exit(1);
+    const char ok = 1;
+    (void)!write(readyPipe, &ok, 1);
+    server.listen_after_bind();
+    _exit(0);
+}
+
+} // namespace
+
+double secondsSince(BenchClock::time_point start)
+{
+    return std::chrono::duration<double>(BenchClock::now() - start).count();
+}
+
+long long statusBytes(const char* field)
+{
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    const size_t length = std::char_traits<char>::length(field);
+    while (std::getline(status, line)) {
+        if (line.compare(0, length, field) == 0)
+            return std::atoll(line.c_str() + length) * 1024;
+    }
+    return -1;
+}
+
+double timeCommand(const std::string& command)
+{
+    const BenchClock::time_point start = BenchClock::now();
+    if (std::system(command.c_str()) != 0)
+        std::fprintf(stderr, "command failed: %s\n", command.c_str());
+    return secondsSince(start);
+}
+
+BodyServer startBodyServer(const std::string& path, std::size_t bodyBytes)
+{
+    const int port = 20000 + static_cast<int>(getpid() % 20000);
+    int ready[2];
+    if (pipe(ready) != 0)
+        return {};
+    const pid_t pid = fork();
+    if (pid == 0)
+        serve(path, port, bodyBytes, ready[1]);
+    char ok = 0;
+    if (read(ready[0], &ok, 1) != 1) {
+        std::fprintf(stderr, "server did not start on port %d\n", port);
+        return {};
+    }
+    return {pid, port};
+}
