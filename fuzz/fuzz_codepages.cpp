@@ -6,15 +6,10 @@
 #include <string>
 #include <string_view>
 
+#include "fuzz/FuzzCheck.h"
 #include "net/CodePages.h"
 
 namespace {
-
-void check(bool ok)
-{
-    if (!ok)
-        __builtin_trap();
-}
 
 // Strict UTF-8: shortest forms, no surrogates, nothing above U+10FFFF.
 bool validUtf8(std::string_view text)

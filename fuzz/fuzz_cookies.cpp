@@ -8,15 +8,10 @@
 #include <string>
 #include <vector>
 
+#include "fuzz/FuzzCheck.h"
 #include "net/CookieJar.h"
 
 namespace {
-
-void check(bool ok)
-{
-    if (!ok)
-        __builtin_trap();
-}
 
 std::vector<std::string> items(const std::string& text, const std::string& separator)
 {

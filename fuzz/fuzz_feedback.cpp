@@ -5,16 +5,11 @@
 #include <cstdint>
 #include <string>
 
+#include "fuzz/FuzzCheck.h"
 #include "online/FeedbackReplies.h"
 #include "online/FeedbackTypes.h"
 
 namespace {
-
-void check(bool ok)
-{
-    if (!ok)
-        __builtin_trap();
-}
 
 // The longest block a record's fields leave behind: its labels and a reply time.
 constexpr size_t blockOverhead = 512;

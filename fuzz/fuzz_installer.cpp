@@ -12,17 +12,12 @@
 #include <string>
 #include <system_error>
 
+#include "fuzz/FuzzCheck.h"
 #include "online/PackageInstaller.h"
 
 namespace fs = std::filesystem;
 
 namespace {
-
-void check(bool ok)
-{
-    if (!ok)
-        __builtin_trap();
-}
 
 // Scratch space of this process: root/download is the package as received,
 // root/run the run directory, and root/outside must stay as it is. Removed at exit.

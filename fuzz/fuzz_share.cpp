@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <string>
 
+#include "fuzz/FuzzCheck.h"
 #include "net/CodePages.h"
 #include "online/ShareAnswers.h"
 #include "online/ShareServices.h"
@@ -24,16 +25,6 @@ LANGQUE_UNREACHED_RESOLVER(ResolveXunleiLink)
 LANGQUE_UNREACHED_RESOLVER(ResolveVdiskLink)
 LANGQUE_UNREACHED_RESOLVER(ResolveWpsLink)
 LANGQUE_UNREACHED_RESOLVER(ResolveLanzouLink)
-
-namespace {
-
-void check(bool ok)
-{
-    if (!ok)
-        __builtin_trap();
-}
-
-} // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {

@@ -8,15 +8,10 @@
 #include <string>
 #include <vector>
 
+#include "fuzz/FuzzCheck.h"
 #include "net/TextSearch.h"
 
 namespace {
-
-void check(bool ok)
-{
-    if (!ok)
-        __builtin_trap();
-}
 
 // The piece TextBetween must give: after the first left, up to the first right after it.
 void checkBetween(const std::string& text, const std::string& left, const std::string& right, const std::string& found)

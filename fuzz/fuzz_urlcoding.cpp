@@ -5,16 +5,11 @@
 #include <string>
 #include <string_view>
 
+#include "fuzz/FuzzCheck.h"
 #include "net/CodePages.h"
 #include "net/UrlCoding.h"
 
 namespace {
-
-void check(bool ok)
-{
-    if (!ok)
-        __builtin_trap();
-}
 
 bool printableAscii(const std::string& text)
 {
