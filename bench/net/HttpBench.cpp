@@ -7,10 +7,6 @@
 
 #include "support/BenchSupport.h"
 
-#include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -19,23 +15,13 @@
 #include <string>
 #include <vector>
 
-namespace {
-
-using Clock = BenchClock;
-
-} // namespace
-
 int main(int argc, char** argv)
 {
-    const size_t megabytes = argc > 1 ? std::strtoul(argv[1], nullptr, 10) : 200;
-    const int smallCount = argc > 2 ? std::atoi(argv[2]) : 1000;
+    const size_t megabytes = benchArgument(argc, argv, 1, 200);
     const size_t bodyBytes = megabytes * 1000 * 1000;
-    const BodyServer bodyServer = startBodyServer("/big", bodyBytes);
-    if (bodyServer.pid < 0)
+    const BodyServer server("/big", bodyBytes);
+    if (!server.listening())
         return 1;
-    const pid_t server = bodyServer.pid;
-    const int port = bodyServer.port;
-    const std::string base = "http://127.0.0.1:" + std::to_string(port);
     const HttpEngine engine;
 
     // Large body: ten rounds each, interleaved, so that both meet the same load; the best and the
@@ -46,13 +32,13 @@ int main(int argc, char** argv)
     bool intact = true;
     for (int round = 0; round < 10; ++round) {
         HttpRequest request;
-        request.url = base + "/big";
+        request.url = server.address("/big");
         request.timeoutSeconds = 600;
-        const Clock::time_point start = Clock::now();
+        const BenchClock::time_point start = BenchClock::now();
         const std::string body = engine.send(request);
         engineTimes.push_back(secondsSince(start));
         intact = intact && body.size() == bodyBytes;
-        curlTimes.push_back(timeCommand("curl -s -o /dev/null " + base + "/big"));
+        curlTimes.push_back(timeCommand("curl -s -o /dev/null " + server.address("/big")));
     }
     std::sort(engineTimes.begin(), engineTimes.end());
     std::sort(curlTimes.begin(), curlTimes.end());
@@ -75,24 +61,22 @@ int main(int argc, char** argv)
                 static_cast<double>(peak - residentBefore) / static_cast<double>(bodyBytes));
 
     // Small requests in a row.
+    const int smallCount = static_cast<int>(benchArgument(argc, argv, 2, 1000));
     HttpRequest small;
-    small.url = base + "/small";
-    const Clock::time_point start = Clock::now();
+    small.url = server.address("/small");
+    const BenchClock::time_point start = BenchClock::now();
     int failed = 0;
     for (int i = 0; i < smallCount; ++i)
         failed += engine.send(small).size() == 200 ? 0 : 1;
     const double engineSmall = secondsSince(start);
     const double curlProcesses = timeCommand("for i in $(seq " + std::to_string(smallCount)
-                                             + "); do curl -s -o /dev/null " + base + "/small; done");
+                                             + "); do curl -s -o /dev/null " + server.address("/small") + "; done");
     const double curlOneProcess =
-        timeCommand("curl -s '" + base + "/small?i=[1-" + std::to_string(smallCount) + "]' > /dev/null");
+        timeCommand("curl -s '" + server.address("/small") + "?i=[1-" + std::to_string(smallCount) + "]' > /dev/null");
     std::printf(
         "%d small requests: SendHttpRequest %.0f/s%s, curl one process per request %.0f/s, "
         "curl one process reusing its connection %.0f/s\n",
         smallCount, smallCount / engineSmall, failed ? " [FAILURES]" : "", smallCount / curlProcesses,
         smallCount / curlOneProcess);
-
-    kill(server, SIGTERM);
-    waitpid(server, nullptr, 0);
     return 0;
 }

@@ -7,8 +7,6 @@
 
 #include "support/BenchSupport.h"
 
-#include <signal.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -20,23 +18,15 @@
 #include <fstream>
 #include <string>
 
-namespace {
-
-using Clock = BenchClock;
-
-} // namespace
-
 int main(int argc, char** argv)
 {
-    const size_t megabytes = argc > 1 ? std::strtoul(argv[1], nullptr, 10) : 200;
-    const int rounds = argc > 2 ? std::atoi(argv[2]) : 3;
+    const size_t megabytes = benchArgument(argc, argv, 1, 200);
+    const int rounds = static_cast<int>(benchArgument(argc, argv, 2, 3));
     const size_t bodyBytes = megabytes * 1000 * 1000;
-    const BodyServer bodyServer = startBodyServer("/langque.rar", bodyBytes);
-    if (bodyServer.pid < 0)
+    const BodyServer server("/langque.rar", bodyBytes);
+    if (!server.listening())
         return 1;
-    const pid_t server = bodyServer.pid;
-    const int port = bodyServer.port;
-    const std::string address = "http://127.0.0.1:" + std::to_string(port) + "/langque.rar";
+    const std::string address = server.address("/langque.rar");
     const std::filesystem::path dir = std::filesystem::temp_directory_path();
     const std::filesystem::path ours = dir / ("download-bench-" + std::to_string(getpid()) + ".tmp");
     const std::filesystem::path theirs = dir / ("download-bench-curl-" + std::to_string(getpid()) + ".tmp");
@@ -54,7 +44,7 @@ int main(int argc, char** argv)
         // Alternate which goes first, so that neither always meets a cold or a warm page cache.
         for (int turn = 0; turn < 2; ++turn) {
             if ((turn + round) % 2 == 0) {
-                const Clock::time_point start = Clock::now();
+                const BenchClock::time_point start = BenchClock::now();
                 const int result = DownloadFile(address, ours, progress, "http://share/s/1");
                 oursBest = std::min(oursBest, secondsSince(start));
                 intact = intact && result == 0 && std::filesystem::file_size(ours) == bodyBytes;
@@ -75,8 +65,5 @@ int main(int argc, char** argv)
     std::printf("resident before %.1f MB; peak before the downloads %.1f MB, after %.1f MB (growth %.2f MB)\n",
                 static_cast<double>(residentBefore) / 1e6, static_cast<double>(peakBefore) / 1e6,
                 static_cast<double>(peakAfter) / 1e6, static_cast<double>(peakAfter - peakBefore) / 1e6);
-
-    kill(server, SIGTERM);
-    waitpid(server, nullptr, 0);
     return 0;
 }

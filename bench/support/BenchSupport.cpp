@@ -2,6 +2,8 @@
 
 #include <httplib.h>
 
+#include <signal.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -60,19 +62,43 @@ double timeCommand(const std::string& command)
     return secondsSince(start);
 }
 
-BodyServer startBodyServer(const std::string& path, std::size_t bodyBytes)
+std::size_t benchArgument(int argc, char** argv, int index, std::size_t fallback)
 {
-    const int port = 20000 + static_cast<int>(getpid() % 20000);
+    return argc > index ? std::strtoul(argv[index], nullptr, 10) : fallback;
+}
+
+BodyServer::BodyServer(const std::string& path, std::size_t bodyBytes)
+    : port_(20000 + static_cast<int>(getpid() % 20000))
+{
     int ready[2];
     if (pipe(ready) != 0)
-        return {};
+        return;
     const pid_t pid = fork();
     if (pid == 0)
-        serve(path, port, bodyBytes, ready[1]);
+        serve(path, port_, bodyBytes, ready[1]);
+    // The parent's write end goes first, so that a child that could not bind ends the read.
+    close(ready[1]);
     char ok = 0;
-    if (read(ready[0], &ok, 1) != 1) {
-        std::fprintf(stderr, "server did not start on port %d\n", port);
-        return {};
+    const bool started = pid > 0 && read(ready[0], &ok, 1) == 1;
+    close(ready[0]);
+    if (!started) {
+        std::fprintf(stderr, "server did not start on port %d\n", port_);
+        if (pid > 0)
+            waitpid(pid, nullptr, 0);
+        return;
     }
-    return {pid, port};
+    pid_ = pid;
+}
+
+BodyServer::~BodyServer()
+{
+    if (pid_ <= 0)
+        return;
+    kill(pid_, SIGTERM);
+    waitpid(pid_, nullptr, 0);
+}
+
+std::string BodyServer::address(const std::string& path) const
+{
+    return "http://127.0.0.1:" + std::to_string(port_) + path;
 }

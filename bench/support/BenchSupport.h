@@ -20,11 +20,23 @@ long long statusBytes(const char* field);
 // Wall time of a shell command; a failure is reported on standard error.
 double timeCommand(const std::string& command);
 
-struct BodyServer {
-    pid_t pid = -1;
-    int port = 0;
-};
+// The benchmark's positional argument at index as a whole number, or fallback when it is absent.
+std::size_t benchArgument(int argc, char** argv, int index, std::size_t fallback);
 
 // Serves bodyBytes of filler at path and 200 bytes at "/small" from a child process on 127.0.0.1;
-// returns once it listens (pid -1 when it could not start).
-BodyServer startBodyServer(const std::string& path, std::size_t bodyBytes);
+// the constructor returns once it listens, the destructor stops it.
+class BodyServer {
+public:
+    BodyServer(const std::string& path, std::size_t bodyBytes);
+    ~BodyServer();
+    BodyServer(const BodyServer&) = delete;
+    BodyServer& operator=(const BodyServer&) = delete;
+
+    bool listening() const { return pid_ > 0; }
+    // "http://127.0.0.1:PORT" followed by path.
+    std::string address(const std::string& path) const;
+
+private:
+    pid_t pid_ = -1;
+    int port_ = 0;
+};
