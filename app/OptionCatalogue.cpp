@@ -7,7 +7,9 @@
 
 #include <QComboBox>
 
+#include <array>
 #include <initializer_list>
+#include <utility>
 
 namespace {
 
@@ -111,22 +113,16 @@ void OptionCatalogue::RebuildVoiceList()
 {
     lists_.voice->clear();
     voiceList_.clear();
-    switch (lists_.engineType->currentIndex()) {
-    case 0:
-        voiceList_ = parseTable(kChineseVoices, false);
-        break;
-    case 1:
-        voiceList_ = parseTable(kEnglishVoices, false);
-        break;
-    case 2:
-        voiceList_ = parseTable(kDialectVoices, false);
-        break;
-    case 3:
-        voiceList_ = parseTable(kLanguages, true);
-        break;
-    default:
-        break;
-    }
+    // The voice table of each engine type, in the order of the engine-type list.
+    const std::array<std::pair<std::string_view, bool>, 4> tables{{
+        {kChineseVoices, false},
+        {kEnglishVoices, false},
+        {kDialectVoices, false},
+        {kLanguages, true},
+    }};
+    const int type = lists_.engineType->currentIndex();
+    if (type >= 0 && static_cast<size_t>(type) < tables.size())
+        voiceList_ = parseTable(tables[type].first, tables[type].second);
     for (const VoiceEntry& entry : voiceList_)
         lists_.voice->addItem(toQString(entry.displayText));
     selectByIndex(lists_.voice, 0);

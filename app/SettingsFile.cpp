@@ -36,6 +36,31 @@ std::string controlName(const QObject* control)
     return fromQString(control->objectName());
 }
 
+// Every control of one kind in the window writes its value under its object name; the count of
+// such controls is returned.
+template <typename Control, typename Value>
+int saveEach(const QWidget& window, IniFile& ini, const std::string& section, Value value)
+{
+    const QList<Control*> controls = window.findChildren<Control*>();
+    for (const Control* control : controls)
+        ini.setValue(section, controlName(control), value(control));
+    return static_cast<int>(controls.size());
+}
+
+// Every control of one kind with a non-empty stored value takes it; the count of such controls is
+// returned.
+template <typename Control, typename Apply>
+int loadEach(QWidget& window, const IniFile& ini, const std::string& section, Apply apply)
+{
+    const QList<Control*> controls = window.findChildren<Control*>();
+    for (Control* control : controls) {
+        const std::string stored = ini.value(section, controlName(control));
+        if (!stored.empty())
+            apply(control, stored);
+    }
+    return static_cast<int>(controls.size());
+}
+
 // Leading digits with an optional sign, as the Windows text-to-number conversion reads them; 0 otherwise.
 int parseIndex(const std::string& text)
 {
@@ -151,38 +176,26 @@ void SettingsFile::LoadComboSelections() const
 
 int SettingsFile::SaveEditTexts(const QWidget& window, IniFile& ini)
 {
-    const QList<QPlainTextEdit*> boxes = window.findChildren<QPlainTextEdit*>();
-    for (const QPlainTextEdit* box : boxes)
-        ini.setValue(editSection(), controlName(box), encodeLineBreaks(editBoxText(box)));
-    return static_cast<int>(boxes.size());
+    return saveEach<QPlainTextEdit>(window, ini, editSection(),
+                                    [](const QPlainTextEdit* box) { return encodeLineBreaks(editBoxText(box)); });
 }
 
 int SettingsFile::SaveComboSelections(const QWidget& window, IniFile& ini)
 {
-    const QList<QComboBox*> boxes = window.findChildren<QComboBox*>();
-    for (const QComboBox* box : boxes)
-        ini.setValue(comboSection(), controlName(box), std::to_string(box->currentIndex()));
-    return static_cast<int>(boxes.size());
+    return saveEach<QComboBox>(window, ini, comboSection(),
+                               [](const QComboBox* box) { return std::to_string(box->currentIndex()); });
 }
 
 int SettingsFile::LoadComboSelections(QWidget& window, const IniFile& ini)
 {
-    const QList<QComboBox*> boxes = window.findChildren<QComboBox*>();
-    for (QComboBox* box : boxes) {
-        const std::string stored = ini.value(comboSection(), controlName(box));
-        if (!stored.empty())
-            selectByIndex(box, parseIndex(stored));
-    }
-    return static_cast<int>(boxes.size());
+    return loadEach<QComboBox>(window, ini, comboSection(), [](QComboBox* box, const std::string& stored) {
+        selectByIndex(box, parseIndex(stored));
+    });
 }
 
 int SettingsFile::LoadEditTexts(QWidget& window, const IniFile& ini)
 {
-    const QList<QPlainTextEdit*> boxes = window.findChildren<QPlainTextEdit*>();
-    for (QPlainTextEdit* box : boxes) {
-        const std::string stored = ini.value(editSection(), controlName(box));
-        if (!stored.empty())
-            setEditBoxText(box, decodeLineBreaks(stored));
-    }
-    return static_cast<int>(boxes.size());
+    return loadEach<QPlainTextEdit>(window, ini, editSection(), [](QPlainTextEdit* box, const std::string& stored) {
+        setEditBoxText(box, decodeLineBreaks(stored));
+    });
 }

@@ -49,16 +49,18 @@ Engine& theEngine()
     return *engine;
 }
 
+int Engine::readyFor(const char* argument) const
+{
+    if (!initialised_)
+        return MSC_ERROR_NOT_INITIALIZED;
+    return argument ? MSC_OK : MSC_ERROR_INVALID_PARAMETER;
+}
+
 std::shared_ptr<Engine::Session> Engine::find(const char* sessionId, int& error)
 {
-    if (!initialised_) {
-        error = MSC_ERROR_NOT_INITIALIZED;
+    error = readyFor(sessionId);
+    if (error != MSC_OK)
         return nullptr;
-    }
-    if (!sessionId) {
-        error = MSC_ERROR_INVALID_PARAMETER;
-        return nullptr;
-    }
     const auto it = sessions_.find(sessionId);
     if (it == sessions_.end()) {
         error = MSC_ERROR_UNKNOWN_SESSION;
@@ -89,14 +91,9 @@ int Engine::init(const char* configs)
 const char* Engine::beginSession(const char* params, int& error)
 {
     std::lock_guard lock(mutex_);
-    if (!initialised_) {
-        error = MSC_ERROR_NOT_INITIALIZED;
+    error = readyFor(params);
+    if (error != MSC_OK)
         return nullptr;
-    }
-    if (!params) {
-        error = MSC_ERROR_INVALID_PARAMETER;
-        return nullptr;
-    }
     SessionParams parsed;
     error = parseSessionParams(params, parsed);
     if (error != MSC_OK)

@@ -34,6 +34,8 @@ private:
         int finalError = 0;
     };
 
+    // Under mutex_: MSC_OK when the engine is initialised and the call's argument is given.
+    int readyFor(const char* argument) const;
     // Under mutex_: the open session with this id, or null with error set.
     std::shared_ptr<Session> find(const char* sessionId, int& error);
 

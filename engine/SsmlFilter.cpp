@@ -4,6 +4,8 @@
 #include <array>
 #include <charconv>
 #include <optional>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 #include "Speakable.h"
@@ -207,18 +209,19 @@ char32_t reference(std::string_view text, std::size_t pos, std::size_t& length)
         return 0;
     const std::string_view body = text.substr(pos + 1, semicolon - 1);
     length = semicolon + 1;
-    if (body == "lt")
-        return '<';
-    if (body == "gt")
-        return '>';
-    if (body == "amp")
-        return '&';
-    if (body == "quot")
-        return '"';
-    if (body == "apos")
-        return '\'';
-    if (body == "nbsp")
-        return ' ';
+    // The named references the filter knows; a non-breaking space is read as a space.
+    constexpr std::array<std::pair<std::string_view, char32_t>, 6> kNamed{{
+        {"lt", '<'},
+        {"gt", '>'},
+        {"amp", '&'},
+        {"quot", '"'},
+        {"apos", '\''},
+        {"nbsp", ' '},
+    }};
+    for (const auto& [name, character] : kNamed) {
+        if (body == name)
+            return character;
+    }
     if (body.size() < 2 || body[0] != '#')
         return 0;
     const bool hex = body[1] == 'x' || body[1] == 'X';

@@ -9,12 +9,6 @@
 #include <functional>
 #include <vector>
 
-class Dialogs;
-class MediaCommands;
-class SynthesisView;
-class WavPlayer;
-struct SpeechState;
-
 // The speech subsystem as the main window uses it: the engine binding, the synthesis run,
 // playback and export, over the program's SpeechState.
 class SpeechSynthesis {
