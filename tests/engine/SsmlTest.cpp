@@ -69,8 +69,9 @@ TEST_F(SsmlTest, AudioSpeaksItsAlternativeAndTouchesNoFile)
     EXPECT_FALSE(fs::exists(marker));
     // espeak-ng would convert into /tmp/espeakXXXXXX (other programs share the directory).
     for (const std::string& name : tempEntries())
-        if (!before.contains(name))
+        if (!before.contains(name)) {
             EXPECT_FALSE(name.starts_with("espeak")) << name;
+        }
 }
 
 TEST_F(SsmlTest, OtherElementsOpenNothingAndRunNothing)

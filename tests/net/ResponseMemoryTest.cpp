@@ -191,8 +191,9 @@ TEST(ResponseMemory, AnnouncedLengthsCommitOnlyWhatArrives)
             for (std::thread& caller : callers)
                 caller.join();
             EXPECT_EQ(nonEmpty.load(), 0); // a body cut short is a failure
-            if (residentSizeTellsUs)
+            if (residentSizeTellsUs) {
                 EXPECT_LT(highest - before, 100 * MiB) << "resident growth while " << atOnce << " answers were held";
+            }
         }
     }
 }
@@ -219,8 +220,9 @@ TEST(ResponseMemory, BodiesBeyondTheLimitFailAsATimeOutDoes)
             request.headersOut = &headers;
             EXPECT_EQ(SendHttpRequest(request), "");
             EXPECT_EQ(headers, "untouched");
-            if (residentSizeTellsUs)
+            if (residentSizeTellsUs) {
                 EXPECT_LT(peakResidentBytes() - before, static_cast<long long>(responseBodyLimit) + 64 * MiB);
+            }
         }
         {
             resetPeak();
@@ -234,8 +236,9 @@ TEST(ResponseMemory, BodiesBeyondTheLimitFailAsATimeOutDoes)
             EXPECT_EQ(SendComHttpRequest(request), "");
             EXPECT_EQ(headers, "");
             EXPECT_EQ(location, "");
-            if (residentSizeTellsUs)
+            if (residentSizeTellsUs) {
                 EXPECT_LT(peakResidentBytes() - before, static_cast<long long>(responseBodyLimit) + 64 * MiB);
+            }
         }
     }
 }

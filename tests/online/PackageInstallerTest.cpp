@@ -126,7 +126,7 @@ TEST_P(RarPackage, CorruptArchiveIsKeptAndReported)
 }
 
 INSTANTIATE_TEST_SUITE_P(Formats, RarPackage, ::testing::Values(4, 5),
-                         [](const auto& info) { return "Rar" + std::to_string(info.param); });
+                         [](const auto& row) { return "Rar" + std::to_string(row.param); });
 
 TEST(PackageInstaller, TruncatedOrForeignArchivesFail)
 {
@@ -165,8 +165,9 @@ TEST(PackageInstaller, ExtensionDecidesWhatIsUnpackedAndStarted)
         EXPECT_EQ(fs::exists(dir.file("langque")), row.unpacked);
         EXPECT_EQ(fs::exists(outcome.package), !row.unpacked);
         EXPECT_EQ(outcome.package.parent_path(), dir.path());
-        if (*row.program)
+        if (*row.program) {
             EXPECT_TRUE((fs::status(outcome.newProgram).permissions() & fs::perms::owner_exec) != fs::perms::none);
+        }
     }
 }
 

@@ -164,8 +164,9 @@ TEST_F(VersionCheck, AnswersAsTheUserSeesThem)
         EXPECT_EQ(opened, row.windowOpened ? 1 : 0);
         EXPECT_EQ(utf8(online.UpdateHistory), row.history);
         EXPECT_EQ(utf8(online.productInfo.sname), row.sname);
-        if (row.windowOpened)
+        if (row.windowOpened) {
             EXPECT_EQ(linkSeen, online.productInfo.downlink);
+        }
     }
 }
 
