@@ -113,18 +113,26 @@ CURLcode CurlTransfer::perform()
     lastActivity_ = Clock::now();
     lastDown_ = 0;
     lastUp_ = 0;
+    return driveTransfer(handle_, watcher_, [this] { return idleTimeLeft(); });
+}
+
+CURLcode driveTransfer(CURL* handle, TransferWatcher* watcher, const std::function<long long()>& timeLeft)
+{
+    const auto stopRequested = [watcher] {
+        return transfersCancelled() || (watcher != nullptr && watcher->abandoned());
+    };
     if (stopRequested())
         return CURLE_ABORTED_BY_CALLBACK;
     CURLM* multi = curl_multi_init();
     if (multi == nullptr)
         return CURLE_OUT_OF_MEMORY;
-    if (curl_multi_add_handle(multi, handle_) != CURLM_OK) {
+    if (curl_multi_add_handle(multi, handle) != CURLM_OK) {
         curl_multi_cleanup(multi);
         return CURLE_OUT_OF_MEMORY;
     }
-    const MultiGuard guard{watcher_, multi, handle_};
-    if (watcher_ != nullptr)
-        watcher_->setWakeup(multi);
+    const MultiGuard guard{watcher, multi, handle};
+    if (watcher != nullptr)
+        watcher->setWakeup(multi);
     curl_waitfd cancellation{transferCancellationDescriptor(), CURL_WAIT_POLLIN, 0};
     const unsigned int extraDescriptors = cancellation.fd >= 0 ? 1 : 0;
     int running = 1;
@@ -135,10 +143,10 @@ CURLcode CurlTransfer::perform()
             break;
         if (stopRequested())
             return CURLE_ABORTED_BY_CALLBACK;
-        const long long idleLeft = idleTimeLeft();
-        if (idleLeft < 0)
+        const long long left = timeLeft ? timeLeft() : 24LL * 3600 * 1000;
+        if (left < 0)
             return CURLE_OPERATION_TIMEDOUT;
-        const int waitMs = static_cast<int>(std::min<long long>(1000, idleLeft + 1));
+        const int waitMs = static_cast<int>(std::min<long long>(1000, left + 1));
         curl_multi_poll(multi, extraDescriptors != 0 ? &cancellation : nullptr, extraDescriptors, waitMs, nullptr);
     }
     int queued = 0;

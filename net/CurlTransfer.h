@@ -5,6 +5,7 @@
 #include <curl/curl.h>
 
 #include <chrono>
+#include <functional>
 #include <string>
 
 // Who started a transfer and may give up on it while it runs (the caller of SendHttpRequest).
@@ -66,3 +67,10 @@ private:
     curl_off_t lastDown_ = 0;
     curl_off_t lastUp_ = 0;
 };
+
+// The loop of CurlTransfer, for a transfer with callbacks of its own (the package download): drives handle's transfer
+// to its end on a multi handle of its own, CURLE_OK or why it failed. It stops at once, whatever the server does, when
+// the watcher gives up (CURLE_ABORTED_BY_CALLBACK, after the watcher has woken the multi handle it was given) or every
+// transfer of the process is cancelled, and when timeLeft, if given, falls below zero
+// (CURLE_OPERATION_TIMEDOUT; milliseconds, asked after every step).
+CURLcode driveTransfer(CURL* handle, TransferWatcher* watcher, const std::function<long long()>& timeLeft = {});

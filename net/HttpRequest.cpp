@@ -24,6 +24,7 @@ RequestInputs inputsOf(const HttpRequest& request, UserAgent agent)
     in.wantHeaders = request.headersOut != nullptr;
     in.useSystemCookies = request.useSystemCookies;
     in.userAgent = userAgentText(agent);
+    in.cancel = request.cancel;
     return in;
 }
 

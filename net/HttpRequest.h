@@ -1,6 +1,9 @@
 #pragma once
 
+#include <memory>
 #include <string>
+
+class CancelSwitch;
 
 // The one operation for plain HTTP exchanges. Each request runs on a worker thread of its own;
 // the caller waits for it up to a limit. The caller sees no handle, error or status code: a
@@ -37,6 +40,9 @@ struct HttpRequest {
     int timeoutSeconds = 0;
     // While waiting, keep processing the calling thread's Qt events (when a QCoreApplication exists).
     bool pumpMessages = false;
+    // When given and thrown (net/TransferCancellation.h), the wait ends within a few hundredths of
+    // a second and the transfer stops, as at the wait limit.
+    std::shared_ptr<const CancelSwitch> cancel;
     // Request header lines, each ended by "\r\n". Accept, Referer (the url itself) and
     // Accept-Language are added when missing.
     std::string extraHeaders;

@@ -6,6 +6,11 @@
 
 #include <curl/curl.h>
 
+bool RequestExchange::abandoned() const
+{
+    return abandoned_.load(std::memory_order_relaxed) || (inputs_.cancel && inputs_.cancel->cancelled());
+}
+
 bool RequestExchange::publish(HttpResult result)
 {
     std::lock_guard lock(mutex_);
@@ -30,14 +35,14 @@ bool RequestExchange::wait(std::optional<std::chrono::milliseconds> limit, bool 
     const auto done = [this] { return finished_; };
     const bool pumping = pumpEvents && QCoreApplication::instance() != nullptr;
     // The wait goes in slices: events are processed between them when asked, and a cancellation
-    // of every transfer, thrown from a signal handler that cannot wake this thread, is seen within
-    // one slice whatever the worker does. The limit holds for the wait as a whole.
+    // of every transfer, thrown from a signal handler that cannot wake this thread, and the
+    // request's own switch are seen within one slice whatever the worker does. The limit holds for the wait as a whole.
     const auto sliceLength = std::chrono::milliseconds(pumping ? 10 : 50);
     std::unique_lock lock(mutex_);
     for (;;) {
         if (finished_)
             return true;
-        if (transfersCancelled())
+        if (transfersCancelled() || (inputs_.cancel && inputs_.cancel->cancelled()))
             return false;
         if (pumping) {
             lock.unlock();

@@ -25,6 +25,7 @@ struct RequestInputs {
     bool wantHeaders = false;
     bool useSystemCookies = false;
     std::string userAgent;
+    std::shared_ptr<const CancelSwitch> cancel;
 };
 
 class RequestExchange final : public TransferWatcher {
@@ -34,8 +35,8 @@ public:
     const RequestInputs& inputs() const { return inputs_; }
 
     // Worker side.
-    // True once the caller has taken the exchange: the transfer should stop.
-    bool abandoned() const override { return abandoned_.load(std::memory_order_relaxed); }
+    // True once the caller has taken the exchange or thrown its switch: the transfer should stop.
+    bool abandoned() const override;
     // Hands the result over; false (and the result is dropped) when the caller has already taken
     // the exchange.
     bool publish(HttpResult result);
@@ -43,8 +44,9 @@ public:
     void setWakeup(void* multi) override;
 
     // Caller side.
-    // Waits until the result is published or the limit passes (no limit: nullopt); true when the
-    // result came in time. With pumpEvents, the calling thread's Qt events are processed meanwhile.
+    // Waits until the result is published, the limit passes (no limit: nullopt) or the request's
+    // switch is thrown; true when the result came in time. With pumpEvents, the calling thread's Qt events are
+    // processed meanwhile.
     bool wait(std::optional<std::chrono::milliseconds> limit, bool pumpEvents);
     // Takes the exchange: from now on the worker writes nothing into it. The result when it came
     // in time; otherwise nothing, and a still-running transfer is cancelled.

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <atomic>
+
 // One switch that stops every transfer of the process at once, for a program that is ending: a
 // request that waits for a slow server must not hold up the close. Once thrown it stays thrown;
 // every running and later transfer fails as a time-out does.
@@ -12,3 +14,16 @@ bool transfersCancelled();
 // A descriptor that becomes readable, and stays so, once the switch is thrown (-1 when none could
 // be made); a transfer waiting for its sockets waits on it too, so it wakes at once.
 int transferCancellationDescriptor();
+
+// A switch that stops only the transfers its owner handed it to, for a window that closes while
+// its request still waits on a slow server. Once thrown it stays thrown; a request carrying it
+// fails as a time-out does, and its transfer ends with it. Shared between the owner and the
+// requests; thrown from any thread.
+class CancelSwitch {
+public:
+    void cancel() { cancelled_.store(true); }
+    bool cancelled() const { return cancelled_.load(std::memory_order_relaxed); }
+
+private:
+    std::atomic<bool> cancelled_{false};
+};

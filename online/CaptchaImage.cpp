@@ -2,15 +2,17 @@
 
 #include "net/HttpRequest.h"
 #include "net/RandomText.h"
+#include "net/TransferCancellation.h"
+#include "platform/FileWriter.h"
 
 #include <QBuffer>
 #include <QImage>
 #include <QImageReader>
 
-#include <cerrno>
-#include <fcntl.h>
-#include <optional>
 #include <unistd.h>
+
+#include <cerrno>
+#include <vector>
 
 namespace {
 
@@ -20,88 +22,50 @@ constexpr size_t maxAnswerBytes = 4 * 1024 * 1024;
 constexpr qint64 maxPixels = 4096LL * 4096LL;
 constexpr int nameAttempts = 32;
 
-// A file this function created and removes again.
-class OwnFile {
+// The two passing files of one captcha, removed again on return.
+class CaptchaFiles {
 public:
-    // Creates the file exclusively: fails when anything, a link included, is there already.
-    static std::optional<OwnFile> create(const std::filesystem::path& path)
+    CaptchaFiles() = default;
+    CaptchaFiles(const CaptchaFiles&) = delete;
+    CaptchaFiles& operator=(const CaptchaFiles&) = delete;
+    ~CaptchaFiles()
     {
-        const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-        if (fd < 0)
-            return std::nullopt;
-        return OwnFile(path, fd);
-    }
-    OwnFile(OwnFile&& other) noexcept : path_(std::move(other.path_)), fd_(std::exchange(other.fd_, -1)) {}
-    OwnFile& operator=(OwnFile&&) = delete;
-    ~OwnFile()
-    {
-        if (fd_ >= 0) {
-            ::close(fd_);
-            ::unlink(path_.c_str());
-        }
+        for (const std::filesystem::path& file : made_)
+            ::unlink(file.c_str());
     }
 
-    bool write(const std::string& bytes) const
+    // Writes both under one name nothing had, trying a new name when either is taken; false when
+    // no name was free or a write failed.
+    bool write(const CaptchaSource& source, const std::string& bmp, const std::string& jpg)
     {
-        size_t done = 0;
-        while (done < bytes.size()) {
-            const ssize_t n = ::write(fd_, bytes.data() + done, bytes.size() - done);
-            if (n < 0 && errno == EINTR)
+        // Created afresh, never through a file or link already there, and private to this user.
+        const FileWriteOptions options{.sharedDirectory = true, .mode = {}, .exclusive = true};
+        for (int attempt = 0; attempt < nameAttempts; ++attempt) {
+            const std::string name = source.randomName ? source.randomName() : RandomText();
+            const std::string base = (source.temporaryDirectory / ("imgcode_" + name)).string();
+            const FileWriteResult bmpWritten = WriteWholeFile(base + ".bmp", bmp, options);
+            if (bmpWritten.error == EEXIST)
                 continue;
-            if (n <= 0)
+            if (!bmpWritten)
                 return false;
-            done += static_cast<size_t>(n);
-        }
-        return true;
-    }
-    std::string readAll() const
-    {
-        std::string bytes;
-        if (::lseek(fd_, 0, SEEK_SET) != 0)
-            return bytes;
-        char buffer[8192];
-        for (;;) {
-            const ssize_t n = ::read(fd_, buffer, sizeof buffer);
-            if (n < 0 && errno == EINTR)
+            made_.emplace_back(base + ".bmp");
+            const FileWriteResult jpgWritten = WriteWholeFile(base + ".jpg", jpg, options);
+            if (jpgWritten.error == EEXIST) {
+                ::unlink(made_.back().c_str());
+                made_.pop_back();
                 continue;
-            if (n <= 0)
-                return bytes;
-            bytes.append(buffer, static_cast<size_t>(n));
+            }
+            if (!jpgWritten)
+                return false;
+            made_.emplace_back(base + ".jpg");
+            return true;
         }
+        return false;
     }
 
 private:
-    OwnFile(std::filesystem::path path, int fd) : path_(std::move(path)), fd_(fd) {}
-    std::filesystem::path path_;
-    int fd_;
+    std::vector<std::filesystem::path> made_;
 };
-
-struct CaptchaFiles {
-    OwnFile bmp;
-    OwnFile jpg;
-};
-
-std::optional<CaptchaFiles> createCaptchaFiles(const CaptchaSource& source)
-{
-    for (int attempt = 0; attempt < nameAttempts; ++attempt) {
-        const std::string name = source.randomName ? source.randomName() : RandomText();
-        const std::filesystem::path base = source.temporaryDirectory / ("imgcode_" + name);
-        std::optional<OwnFile> bmp = OwnFile::create(base.string() + ".bmp");
-        if (!bmp) {
-            if (errno == EEXIST || errno == ELOOP)
-                continue;
-            return std::nullopt;
-        }
-        std::optional<OwnFile> jpg = OwnFile::create(base.string() + ".jpg");
-        if (!jpg) {
-            if (errno == EEXIST || errno == ELOOP)
-                continue;
-            return std::nullopt;
-        }
-        return CaptchaFiles{std::move(*bmp), std::move(*jpg)};
-    }
-    return std::nullopt;
-}
 
 // The picture in an answer, bounded in size; a null image when it holds none.
 QImage decodeImage(const std::string& bytes)
@@ -128,20 +92,20 @@ std::string jpegBytes(const QImage& image)
 
 } // namespace
 
-std::string FetchCaptchaImage(const CaptchaSource& source)
+std::string FetchCaptchaImage(const CaptchaSource& source, const std::shared_ptr<const CancelSwitch>& cancel)
 {
     HttpRequest request;
     request.url = "http://" + source.serviceHost + captchaPath;
+    request.cancel = cancel;
     const std::string answer = SendHttpRequest(request);
-    if (answer.empty() || answer.size() > maxAnswerBytes)
+    if (answer.empty() || answer.size() > maxAnswerBytes || (cancel && cancel->cancelled()))
         return {};
-    std::optional<CaptchaFiles> files = createCaptchaFiles(source);
-    if (!files || !files->bmp.write(answer))
-        return {};
-    const QImage image = decodeImage(files->bmp.readAll());
+    const QImage image = decodeImage(answer);
     if (image.isNull())
         return {};
-    if (!files->jpg.write(jpegBytes(image)))
+    const std::string jpeg = jpegBytes(image);
+    CaptchaFiles files;
+    if (jpeg.empty() || !files.write(source, answer, jpeg))
         return {};
-    return files->jpg.readAll();
+    return jpeg;
 }

@@ -2,7 +2,10 @@
 
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <string>
+
+class CancelSwitch;
 
 // Where a captcha comes from and where its passing files go.
 struct CaptchaSource {
@@ -15,7 +18,8 @@ struct CaptchaSource {
 
 // Fetches a new captcha from the service (carrying and keeping the service's cookies in the process
 // store) and returns it as JPEG bytes, quality 75; empty when the fetch failed or the answer is not
-// an image. The answer passes through base + ".bmp" and base + ".jpg", both created afresh under
-// a name nothing had (never through a file or link already there) and both gone on return.
-// Safe to call from any thread.
-std::string FetchCaptchaImage(const CaptchaSource& source);
+// an image. The answer and its JPEG are written to base + ".bmp" and base + ".jpg", both created
+// afresh under a name nothing had (never through a file or link already there) and both gone on
+// return.
+// Safe to call from any thread. Once cancel is thrown the fetch stops and nothing is returned.
+std::string FetchCaptchaImage(const CaptchaSource& source, const std::shared_ptr<const CancelSwitch>& cancel = {});

@@ -2,6 +2,7 @@
 
 #include "net/CodePages.h"
 #include "net/HttpRequest.h"
+#include "net/TransferCancellation.h"
 #include "online/FeedbackReplies.h"
 #include "online/FeedbackSubmission.h"
 #include "online/FeedbackTypes.h"
@@ -118,7 +119,7 @@ FeedbackWindow::FeedbackWindow(const OnlineState& online, Dialogs& dialogs, Capt
 
 FeedbackWindow::~FeedbackWindow()
 {
-    waitForFirstCaptcha();
+    abandonFirstCaptcha();
 }
 
 void FeedbackWindow::open(const OnlineState& online, Dialogs& dialogs, const CaptchaSource& source, QWidget* parent)
@@ -212,9 +213,13 @@ bool FeedbackWindow::LoadFeedbackTypes()
     types_->setCurrentIndex(0);
 
     const int generation = ++captchaGeneration_;
-    firstCaptcha_ = std::thread([this, source = source_, generation] {
-        std::string jpeg = FetchCaptchaImage(source);
-        // Widgets belong to the window's thread: the picture is set there.
+    firstCaptchaCancel_ = std::make_shared<CancelSwitch>();
+    firstCaptcha_ = std::thread([this, source = source_, cancel = firstCaptchaCancel_, generation] {
+        std::string jpeg = FetchCaptchaImage(source, cancel);
+        if (cancel->cancelled())
+            return;
+        // Widgets belong to the window's thread: the picture is set there. The window waits for
+        // this thread before it goes, and a call still queued then goes with it.
         QMetaObject::invokeMethod(
             this,
             [this, jpeg = std::move(jpeg), generation] {
@@ -230,6 +235,13 @@ void FeedbackWindow::waitForFirstCaptcha()
 {
     if (firstCaptcha_.joinable())
         firstCaptcha_.join();
+}
+
+void FeedbackWindow::abandonFirstCaptcha()
+{
+    if (firstCaptchaCancel_)
+        firstCaptchaCancel_->cancel();
+    waitForFirstCaptcha();
 }
 
 void FeedbackWindow::setCaptchaPicture(const std::string& jpegBytes)

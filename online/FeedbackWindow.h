@@ -4,9 +4,11 @@
 
 #include <QDialog>
 
+#include <memory>
 #include <string>
 #include <thread>
 
+class CancelSwitch;
 class Dialogs;
 class QCheckBox;
 class QComboBox;
@@ -48,12 +50,16 @@ private:
     void setCaptchaPicture(const std::string& jpegBytes);
     // The first captcha's worker, when still running, ends before another request starts.
     void waitForFirstCaptcha();
+    // Stops the first captcha's fetch where it stands and waits the moment its worker takes to end.
+    void abandonFirstCaptcha();
     std::string serviceUrl(const char* path) const;
 
     const OnlineState& online_;
     Dialogs& dialogs_;
     CaptchaSource source_;
     std::thread firstCaptcha_;
+    // Thrown when the window goes while the first captcha is still on its way.
+    std::shared_ptr<CancelSwitch> firstCaptchaCancel_;
     // Counts captcha fetches on the window's thread; the first captcha is shown only if no later one
     // has been fetched meanwhile.
     int captchaGeneration_ = 0;

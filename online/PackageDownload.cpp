@@ -143,6 +143,20 @@ PackageDownload::PackageDownload(std::string url, std::string referer, std::file
 {
 }
 
+void PackageDownload::cancel()
+{
+    const std::lock_guard lock(wakeupMutex_);
+    cancelled_ = true;
+    if (wakeup_ != nullptr)
+        curl_multi_wakeup(static_cast<CURLM*>(wakeup_));
+}
+
+void PackageDownload::setWakeup(void* multi)
+{
+    const std::lock_guard lock(wakeupMutex_);
+    wakeup_ = multi;
+}
+
 std::vector<std::string> PackageDownload::requestHeaders(const std::string& referer)
 {
     return {
@@ -205,7 +219,7 @@ DownloadError PackageDownload::run()
     curl_easy_setopt(handle, CURLOPT_XFERINFOFUNCTION, onProgress);
     curl_easy_setopt(handle, CURLOPT_XFERINFODATA, &t);
 
-    const CURLcode code = curl_easy_perform(handle);
+    const CURLcode code = driveTransfer(handle, this);
     bool closed = true;
     if (t.fd >= 0)
         closed = ::close(t.fd) == 0;

@@ -1,9 +1,12 @@
 #pragma once
 
+#include "net/CurlTransfer.h"
+
 #include <atomic>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -30,8 +33,9 @@ struct DownloadProgress {
 
 // One download of a package to a file, a job in the start/progress/cancel/result manner: run() works on
 // the calling (worker) thread and streams the body to the target in blocks of 10240 bytes, calling the
-// progress handler after each; cancel() may come from any thread and ends run() shortly after.
-class PackageDownload {
+// progress handler after each; cancel() may come from any thread and ends run() at once, even while
+// the server sends nothing.
+class PackageDownload final : private TransferWatcher {
 public:
     static constexpr long BlockSize = 10240;
     using ProgressHandler = std::function<void(const DownloadProgress&)>;
@@ -45,18 +49,23 @@ public:
     // answered; a failed or cancelled download leaves what was written so far.
     DownloadError run();
 
-    void cancel() { cancelled_ = true; }
+    void cancel();
     bool cancelled() const { return cancelled_; }
 
     // The request header lines, without their line ends, in the order they are sent.
     static std::vector<std::string> requestHeaders(const std::string& referer);
 
 private:
+    bool abandoned() const override { return cancelled_; }
+    void setWakeup(void* multi) override;
+
     std::string url_;
     std::string referer_;
     std::filesystem::path target_;
     ProgressHandler progress_;
     std::atomic<bool> cancelled_{false};
+    std::mutex wakeupMutex_;
+    void* wakeup_ = nullptr; // the running transfer's multi handle
 };
 
 // The plain form: 0 after a complete download, otherwise the error's number.

@@ -64,13 +64,30 @@ void syncDirectory(const std::filesystem::path& directory)
     }
 }
 
+// Renames the written file to its target; an exclusive one only where nothing is, which the
+// check before writing cannot promise by itself.
+bool putInPlace(const std::string& written, const std::filesystem::path& target, bool exclusive)
+{
+    if (!exclusive)
+        return ::rename(written.c_str(), target.c_str()) == 0;
+    if (::renameat2(AT_FDCWD, written.c_str(), AT_FDCWD, target.c_str(), RENAME_NOREPLACE) == 0)
+        return true;
+    if (errno != EINVAL && errno != ENOSYS)
+        return false;
+    // A file system without that kind of rename: a hard link is made only where nothing is either.
+    if (::link(written.c_str(), target.c_str()) != 0)
+        return false;
+    ::unlink(written.c_str());
+    return true;
+}
+
 } // namespace
 
 FileWriteResult WriteWholeFile(const std::filesystem::path& target, std::string_view bytes,
                                const FileWriteOptions& options)
 {
     std::filesystem::path file = target;
-    if (!options.sharedDirectory) {
+    if (!options.sharedDirectory && !options.exclusive) {
         int error = 0;
         const auto followed = followLinks(target, error);
         if (!followed)
@@ -82,6 +99,8 @@ FileWriteResult WriteWholeFile(const std::filesystem::path& target, std::string_
     std::optional<std::pair<uid_t, gid_t>> owner;
     struct stat existing {};
     if (::lstat(file.c_str(), &existing) == 0) {
+        if (options.exclusive)
+            return failure(EEXIST, file.string());
         if (S_ISDIR(existing.st_mode))
             return failure(EISDIR, file.string());
         // A link here is one planted in a shared directory: the rename replaces the link itself.
@@ -123,7 +142,7 @@ FileWriteResult WriteWholeFile(const std::filesystem::path& target, std::string_
         ::unlink(name.c_str());
         return failure(error, file.string());
     }
-    if (::rename(name.c_str(), file.c_str()) != 0) {
+    if (!putInPlace(name, file, options.exclusive)) {
         const int error = errno;
         ::unlink(name.c_str());
         return failure(error, file.string());

@@ -14,6 +14,9 @@ struct FileWriteOptions {
     bool sharedDirectory = false;
     // The mode the file gets; unset keeps an existing file's mode, or gives a new one the umask's.
     std::optional<mode_t> mode;
+    // Only a new file: when anything, a link included, is at the target already the write fails
+    // with EEXIST and leaves it alone, even one that appears while the file is written.
+    bool exclusive = false;
 };
 
 // The outcome of a write: the system's error number (0 on success) and what failed, in UTF-8.

@@ -1,6 +1,7 @@
 #include "net/HttpRequest.h"
 #include "net/CookieStore.h"
 #include "net/CurlGlobal.h"
+#include "net/TransferCancellation.h"
 #include "support/LoopbackServer.h"
 #include "support/RawHttpServer.h"
 
@@ -498,6 +499,51 @@ TEST_F(HttpRequestTest, TimeOutReturnsAtTheLimitAndCancelsTheTransfer)
         EXPECT_TRUE(waitForWorkersToEnd(500ms));
     }
     EXPECT_FALSE(ProcessCookieStore::instance().cookieString(slow.url()).has_value());
+}
+
+TEST_F(HttpRequestTest, ThrowingTheRequestsSwitchEndsItsWaitAndItsTransferAndNoOther)
+{
+    RawHttpServer slow([&slow](const RawRequest& request) {
+        slow.pause(request.target() == "/other" ? 1500ms : 20s);
+        return RawHttpServer::response("late", "Set-Cookie: late=1; path=/\r\n");
+    });
+    for (const bool pump : {false, true}) {
+        SCOPED_TRACE(pump ? "pumping events" : "plain wait");
+        // A request without the switch, running beside it, is left alone.
+        std::string other;
+        std::thread otherCaller([&] {
+            HttpRequest request;
+            request.url = slow.url("/other");
+            other = SendHttpRequest(request);
+        });
+        auto cancel = std::make_shared<CancelSwitch>();
+        std::thread closer([cancel] {
+            std::this_thread::sleep_for(300ms);
+            cancel->cancel();
+        });
+        std::string cookies = "untouched";
+        HttpRequest request;
+        request.url = slow.url("/held");
+        request.pumpMessages = pump;
+        request.cookiesOut = &cookies;
+        request.cancel = cancel;
+        const auto started = std::chrono::steady_clock::now();
+        EXPECT_EQ(SendHttpRequest(request), "");
+        const auto took = std::chrono::steady_clock::now() - started;
+        closer.join();
+        EXPECT_GE(took, 300ms);
+        EXPECT_LT(took, 500ms);
+        EXPECT_EQ(cookies, "untouched");
+        otherCaller.join();
+        EXPECT_EQ(other, "late");
+        // The held transfer's worker ended long before its server would have answered.
+        EXPECT_TRUE(waitForWorkersToEnd(500ms));
+
+        // A request given a switch already thrown sends nothing.
+        const size_t asked = slow.requests().size();
+        EXPECT_EQ(SendHttpRequest(request), "");
+        EXPECT_EQ(slow.requests().size(), asked);
+    }
 }
 
 TEST_F(HttpRequestTest, PumpingProcessesTheCallersEventsWhileWaiting)

@@ -1,6 +1,7 @@
 #include "online/FeedbackWindow.h"
 
 #include "net/CookieStore.h"
+#include "net/HttpRequest.h"
 #include "online/OnlineState.h"
 #include "support/FakeDialogs.h"
 #include "support/ScopedEnvironment.h"
@@ -17,10 +18,12 @@
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTest>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <cstdlib>
 #include <deque>
 #include <memory>
@@ -390,14 +393,15 @@ TEST_F(FeedbackWindowTest, TheFirstCaptchaArrivesFromItsWorkerUnlessANewerOneCam
     window = std::make_unique<FeedbackWindow>(online, dialogs, source());
     ASSERT_TRUE(window->LoadFeedbackTypes());
     window.reset();
-    QTest::qWait(50);
+    ASSERT_TRUE(QTest::qWaitFor([] { return HttpEngine::runningWorkers() == 0; }, 2000));
     EXPECT_TRUE(imgcodeFiles(temp.path()).empty());
+    const int fetchesBefore = captchaFetches();
 
     // A click while the first is on its way: the click's captcha stays, the one the service last gave.
     window = std::make_unique<FeedbackWindow>(online, dialogs, source());
     window->show();
     ASSERT_TRUE(window->LoadFeedbackTypes());
-    ASSERT_TRUE(QTest::qWaitFor([this] { return captchaFetches() == 2; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return captchaFetches() == fetchesBefore + 1; }, 5000));
     EXPECT_TRUE(picture()->pixmap().isNull());
     answers.captcha = bmpImage(30, 30);
     answers.captchaDelayMs = 0;
@@ -413,6 +417,36 @@ TEST_F(FeedbackWindowTest, TheFirstCaptchaArrivesFromItsWorkerUnlessANewerOneCam
     window->SubmitFeedback();
     ASSERT_EQ(service.receivedAt(ServiceStandIn::submitPath).size(), 1u);
     EXPECT_EQ(service.receivedAt(ServiceStandIn::submitPath)[0].cookie, cookie);
+}
+
+TEST_F(FeedbackWindowTest, ClosingWhileTheServiceHoldsTheFirstCaptchaIsPromptAndDropsTheFetch)
+{
+    answers.holdCaptcha = true;
+    service.setAnswers(answers);
+    const int workersBefore = HttpEngine::runningWorkers();
+    window = std::make_unique<FeedbackWindow>(online, dialogs, source());
+    window->show();
+    ASSERT_TRUE(window->LoadFeedbackTypes());
+    ASSERT_TRUE(QTest::qWaitFor([this] { return captchaFetches() == 1; }, 5000));
+    QTest::qWait(100);
+
+    // As the user closes it: the dialog's loop ends and the window goes.
+    std::chrono::steady_clock::time_point pressed;
+    QTimer::singleShot(0, window.get(), [this, &pressed] {
+        pressed = std::chrono::steady_clock::now();
+        QTest::keyClick(window.get(), Qt::Key_Escape);
+    });
+    window->exec();
+    window.reset();
+    const auto took = std::chrono::steady_clock::now() - pressed;
+    EXPECT_LT(took, std::chrono::milliseconds(500));
+
+    // The transfer itself stopped: the service sees its client go, and nothing came of it.
+    EXPECT_TRUE(QTest::qWaitFor([this] { return service.droppedCaptchas() == 1; }, 2000));
+    EXPECT_TRUE(QTest::qWaitFor([workersBefore] { return HttpEngine::runningWorkers() == workersBefore; }, 2000));
+    QTest::qWait(50);
+    EXPECT_TRUE(imgcodeFiles(temp.path()).empty());
+    EXPECT_EQ(captchaFetches(), 1);
 }
 
 // --- the replies -----------------------------------------------------------------------------

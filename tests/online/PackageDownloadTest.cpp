@@ -60,6 +60,20 @@ protected:
                     return sink.write(body.data() + offset, std::min<size_t>(1000, body.size() - offset));
                 });
         });
+        host.server().Get("/held.rar", [this](const httplib::Request&, httplib::Response& res) {
+            // Answers, then sends nothing until the client goes away or the test ends.
+            res.set_chunked_content_provider("application/octet-stream", [this](size_t, httplib::DataSink& sink) {
+                heldArrived = true;
+                while (!releaseHeld) {
+                    if (!sink.is_writable()) {
+                        heldDropped = true;
+                        return false;
+                    }
+                    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+                }
+                return false;
+            });
+        });
         host.server().Get("/moved.rar",
                           [](const httplib::Request&, httplib::Response& res) { res.set_redirect("/pkg.rar"); });
         ASSERT_TRUE(host.start());
@@ -79,7 +93,12 @@ protected:
         return run;
     }
 
+    void TearDown() override { releaseHeld = true; }
+
     std::string body = bytesOf(300 * 1024 + 17);
+    std::atomic<bool> heldArrived{false};
+    std::atomic<bool> heldDropped{false};
+    std::atomic<bool> releaseHeld{false};
     LoopbackServer host;
     TempDir dir;
     std::mutex mutex;
@@ -181,6 +200,23 @@ TEST_F(Download, CancelEndsTheTransferPromptly)
     job.cancel();
     worker.join();
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(3));
+}
+
+TEST_F(Download, CancelEndsASilentTransferAtOnceAndDropsTheConnection)
+{
+    PackageDownload job(host.url("/held.rar"), "", dir.file("gx.tmp"));
+    std::thread worker([&] { EXPECT_EQ(job.run(), DownloadError::Cancelled); });
+    while (!heldArrived)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    // Long enough for the transfer to settle into waiting for the body.
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    const auto start = std::chrono::steady_clock::now();
+    job.cancel();
+    worker.join();
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(300));
+    for (int i = 0; i < 200 && !heldDropped; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    EXPECT_TRUE(heldDropped) << "the server still holds the connection";
 }
 
 TEST(DownloadProgressDisplay, TextsForKnownValues)

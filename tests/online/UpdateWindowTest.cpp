@@ -46,6 +46,20 @@ struct PackageHost {
                                          return !stopSlow && sink.write(std::string(2048, 's').data(), 2048);
                                      });
         });
+        host.server().Get("/held/pkg.rar", [this](const httplib::Request&, httplib::Response& res) {
+            // Answers, then sends nothing until the client goes away.
+            res.set_chunked_content_provider("application/octet-stream", [this](size_t, httplib::DataSink& sink) {
+                heldArrived = true;
+                while (!stopSlow) {
+                    if (!sink.is_writable()) {
+                        heldDropped = true;
+                        return false;
+                    }
+                    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+                }
+                return false;
+            });
+        });
         host.start();
     }
     ~PackageHost() { stopSlow = true; }
@@ -53,6 +67,8 @@ struct PackageHost {
     std::mutex mutex;
     std::map<std::string, std::string> packages;
     std::atomic<bool> stopSlow{false};
+    std::atomic<bool> heldArrived{false};
+    std::atomic<bool> heldDropped{false};
     LoopbackServer host;
 };
 
@@ -322,6 +338,24 @@ TEST_F(UpdateWindowTest, ClosingDuringTheDownloadAsksFirst)
     EXPECT_TRUE(window->endsProgram());
     EXPECT_FALSE(fs::exists(run() / "gx.tmp"));
     EXPECT_TRUE(fs::exists(run() / "langque"));
+}
+
+TEST_F(UpdateWindowTest, ClosingWhileTheHostSendsNothingIsPromptAndDropsTheTransfer)
+{
+    auto window = open(server.host.url("/held/pkg.rar"));
+    click(*window, "按钮_开始更新");
+    ASSERT_TRUE(QTest::qWaitFor([this] { return server.heldArrived.load(); }, 5000));
+    QTest::qWait(100);
+    ASSERT_TRUE(window->downloadRunning());
+
+    dialogs.questionAnswers = {true};
+    const auto start = std::chrono::steady_clock::now();
+    window->close();
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(500));
+    EXPECT_FALSE(window->downloadRunning());
+    EXPECT_FALSE(window->isVisible());
+    EXPECT_FALSE(fs::exists(run() / "gx.tmp"));
+    EXPECT_TRUE(QTest::qWaitFor([this] { return server.heldDropped.load(); }, 2000));
 }
 
 TEST_F(UpdateWindowTest, WaysOut)

@@ -159,3 +159,34 @@ TEST(FileWriterTest, OnlyARegularFileIsEverReplaced)
     EXPECT_TRUE(fs::is_character_file("/dev/null"));
     EXPECT_EQ(namesIn(dir.path()), (std::vector<std::string>{"config.ini", "null", "pipe"}));
 }
+
+TEST(FileWriterTest, AnExclusiveWriteMakesOnlyANewFileAndTouchesNothingThere)
+{
+    TempDir dir;
+    TempDir elsewhere;
+    const fs::path victim = elsewhere.file("victim");
+    TempDir::write(victim, "victim");
+    TempDir::write(dir.file("taken"), "someone's");
+    fs::create_symlink(victim, dir.file("link"));
+    fs::create_symlink(elsewhere.file("never-made"), dir.file("dangling"));
+    fs::create_directory(dir.file("directory"));
+    const FileWriteOptions exclusive{.sharedDirectory = true, .mode = {}, .exclusive = true};
+    for (const char* name : {"taken", "link", "dangling", "directory"}) {
+        SCOPED_TRACE(name);
+        const FileWriteResult result = WriteWholeFile(dir.file(name), "mine", exclusive);
+        EXPECT_EQ(result.error, EEXIST) << result.reason;
+        EXPECT_NE(result.reason.find(name), std::string::npos) << result.reason;
+    }
+    EXPECT_EQ(TempDir::read(dir.file("taken")), "someone's");
+    EXPECT_EQ(TempDir::read(victim), "victim");
+    EXPECT_TRUE(fs::is_symlink(dir.file("link")));
+    EXPECT_FALSE(fs::exists(elsewhere.file("never-made")));
+
+    ASSERT_TRUE(WriteWholeFile(dir.file("new.bmp"), "mine", exclusive));
+    EXPECT_EQ(TempDir::read(dir.file("new.bmp")), "mine");
+    EXPECT_EQ(modeOf(dir.file("new.bmp")), 0600u);
+    // Written once, the name is taken for the next exclusive write too.
+    EXPECT_EQ(WriteWholeFile(dir.file("new.bmp"), "again", exclusive).error, EEXIST);
+    EXPECT_EQ(TempDir::read(dir.file("new.bmp")), "mine");
+    EXPECT_EQ(namesIn(dir.path()), (std::vector<std::string>{"dangling", "directory", "link", "new.bmp", "taken"}));
+}

@@ -21,6 +21,21 @@ ServiceStandIn::ServiceStandIn()
             answers = answers_;
             cookie = "PHPSESSID=s" + std::to_string(++sessions_);
         }
+        if (answers.holdCaptcha) {
+            response.set_chunked_content_provider(answers.captchaType, [this](size_t, httplib::DataSink& sink) {
+                const auto patience = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+                while (!stopping_ && std::chrono::steady_clock::now() < patience) {
+                    if (!sink.is_writable()) {
+                        std::lock_guard lock(mutex_);
+                        ++dropped_;
+                        return false;
+                    }
+                    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+                }
+                return false;
+            });
+            return;
+        }
         std::this_thread::sleep_for(std::chrono::milliseconds(answers.captchaDelayMs));
         {
             std::lock_guard lock(mutex_);
@@ -51,7 +66,10 @@ ServiceStandIn::ServiceStandIn()
     loopback_.start();
 }
 
-ServiceStandIn::~ServiceStandIn() = default;
+ServiceStandIn::~ServiceStandIn()
+{
+    stopping_ = true;
+}
 
 ServiceStandIn::Received ServiceStandIn::record(const httplib::Request& request, bool expected)
 {
@@ -98,6 +116,12 @@ std::string ServiceStandIn::lastCaptchaCookie()
 {
     std::lock_guard lock(mutex_);
     return lastCookie_;
+}
+
+int ServiceStandIn::droppedCaptchas()
+{
+    std::lock_guard lock(mutex_);
+    return dropped_;
 }
 
 std::string bmpImage(int width, int height)

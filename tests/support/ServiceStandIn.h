@@ -2,6 +2,7 @@
 
 #include "support/LoopbackServer.h"
 
+#include <atomic>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -23,6 +24,9 @@ public:
         std::string captcha; // image bytes (or anything else)
         std::string captchaType = "image/bmp";
         int captchaDelayMs = 0; // a slow captcha
+        // A service that never answers the captcha: its headers go out, its body never does,
+        // until the client drops the connection (counted in droppedCaptchas) or the stand-in stops.
+        bool holdCaptcha = false;
         std::string submit = "1";
         std::string records; // UTF-8 JSON
     };
@@ -44,6 +48,8 @@ public:
     std::vector<Received> receivedAt(const std::string& path);
     // The session cookie the last captcha fetch set, e.g. "PHPSESSID=s3"; empty before any.
     std::string lastCaptchaCookie();
+    // Held captcha requests whose client went away.
+    int droppedCaptchas();
 
     static constexpr const char* typesPath = "/softapi/index.php/api/Api/gettype";
     static constexpr const char* captchaPath = "/softapi/index.php/api/V/v";
@@ -59,6 +65,8 @@ private:
     std::vector<Received> unexpected_;
     int sessions_ = 0;
     std::string lastCookie_;
+    int dropped_ = 0;
+    std::atomic<bool> stopping_{false};
     LoopbackServer loopback_; // last: stopped before the fields its handlers use go
 };
 
