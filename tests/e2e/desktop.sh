@@ -2,6 +2,7 @@
 # Source it, then call start_desktop; everything started is stopped on exit.
 
 set -euo pipefail
+source "$(dirname "${BASH_SOURCE[0]}")/display.sh"
 
 E2E_WORK=$(mktemp -d /tmp/langque-e2e.XXXXXX)
 E2E_PIDS=()
@@ -19,14 +20,8 @@ trap stop_desktop EXIT
 start_desktop() {
   # The version check at start-up asks a local port where nothing answers unless a script says otherwise.
   export LANGQUE_HOST_PRODUCT_INFO=${LANGQUE_HOST_PRODUCT_INFO:-127.0.0.1:9}
-  local display
-  for display in $(seq 90 140); do
-    [ -e "/tmp/.X11-unix/X$display" ] || [ -e "/tmp/.X$display-lock" ] || break
-  done
-  Xvfb ":$display" -screen 0 1024x768x24 -nolisten tcp >"$E2E_WORK/xvfb.log" 2>&1 &
-  E2E_PIDS+=($!)
-  export DISPLAY=":$display"
-  for _ in $(seq 50); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
+  start_display "$E2E_WORK/xvfb.log" || fail "no X display"
+  E2E_PIDS+=("$XVFB_PID")
 
   export XDG_RUNTIME_DIR="$E2E_WORK/runtime"
   export PULSE_RUNTIME_PATH="$XDG_RUNTIME_DIR/pulse"
@@ -37,7 +32,14 @@ start_desktop() {
     --load="module-native-protocol-unix" --load="module-null-sink sink_name=e2e" \
     --log-target=file:"$E2E_WORK/pulse.log" &
   E2E_PIDS+=($!)
-  for _ in $(seq 50); do pactl info >/dev/null 2>&1 && break; sleep 0.1; done
+  # A loaded machine may take seconds to start it; a script that went on without it would fail later
+  # with a less helpful message.
+  local _ up=""
+  for _ in $(seq 300); do
+    pactl info >/dev/null 2>&1 && { up=1; break; }
+    sleep 0.1
+  done
+  [ -n "$up" ] || fail "the sound server did not start: $(cat "$E2E_WORK/pulse.log" 2>/dev/null)"
   pactl set-default-sink e2e >/dev/null 2>&1 || true
 }
 
