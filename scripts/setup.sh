@@ -17,7 +17,7 @@ packages=(
   librsvg2-bin desktop-file-utils appstream
   # tests and benchmarks
   libcpp-httplib-dev openssl
-  xvfb xauth x11-utils xdotool imagemagick
+  xvfb xauth x11-utils x11-xserver-utils xdotool imagemagick
   pulseaudio pulseaudio-utils sox libsox-fmt-mp3 lame curl python3
   # the written-down code style (.clang-format)
   clang-format

@@ -75,8 +75,37 @@ start_program() {
   sleep 1.5
 }
 
+# Gives every character of the text that the keyboard lacks a key of its own until the display ends.
+# Left to itself, xdotool maps such a character onto a spare key for one keystroke and restores the
+# key at once; a program that reads the changed map late (a loaded machine) finds the key empty
+# again, and the character is lost.
+map_characters() {
+  local LC_ALL=C.UTF-8
+  local text=$1 spare=() mapped=" " ch i
+  mapfile -t spare < <(xmodmap -pke | awk 'NF == 3 { print $2 }')
+  for ((i = 0; i < ${#text}; i++)); do
+    ch=${text:i:1}
+    [ "$(printf '%d' "'$ch")" -gt 127 ] || continue
+    [[ "$mapped" == *"$ch"* ]] && continue
+    # Two keys stay spare for xdotool's own use.
+    [ ${#spare[@]} -gt 2 ] || break
+    xmodmap -e "keycode ${spare[0]} = $(printf 'U%04X' "'$ch")"
+    spare=("${spare[@]:1}")
+    mapped+=$ch
+  done
+  # The map changed before any of the keystrokes: the program reads it when told, ahead of them.
+  return 0
+}
+
+# Types text into the window that has the focus.
+type_keys() {
+  map_characters "$1"
+  xdotool type --delay 30 "$1"
+}
+
 # Replaces the text box's content by typing, as a user would.
 type_text() {
+  map_characters "$1"
   xdotool mousemove --window "$WIN" 120 130 click 1
   xdotool key --window "$WIN" ctrl+a BackSpace
   xdotool type --window "$WIN" --delay 30 "$1"

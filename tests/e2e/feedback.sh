@@ -38,7 +38,7 @@ sleep 0.5
 # Focus starts in the nickname; Tab walks nickname, type, message, the tick box, the captcha.
 xdotool type --delay 30 "tester"
 xdotool key Tab Tab
-xdotool type --delay 30 "hello 你好 keyboard"
+type_keys "hello 你好 keyboard"
 xdotool key Tab Tab
 xdotool type --delay 30 "ab12"
 xdotool key Return

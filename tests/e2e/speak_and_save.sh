@@ -38,5 +38,6 @@ size=$(stat -c %s "$wav")
 soxi "$wav" >/dev/null || fail "sox cannot read the WAV"
 
 close_program
-iconv -f GBK -t UTF-8 "$run/config.ini" | grep -q '^编辑框_合成文本=你好，世界。' || fail "typed text not kept"
+saved=$(iconv -f GBK -t UTF-8 "$run/config.ini") || fail "config.ini is not GBK"
+grep -q "^编辑框_合成文本=你好，世界。" <<<"$saved" || fail "typed text not kept: $saved"
 echo "speak and save: ok ($((size - 44)) bytes of audio)"
