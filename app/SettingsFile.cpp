@@ -16,6 +16,7 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -111,7 +112,10 @@ SettingsFile::SettingsFile(QWidget& window, Dialogs& dialogs, const ProgramPaths
 {
     const std::filesystem::path beside = paths.programDirectory() / "config.ini";
     const std::filesystem::path user = paths.userConfigDirectory() / "config.ini";
-    runDirectoryWritable_ = directoryWritable(paths.programDirectory());
+    // An installed copy's directory belongs to the system's package tools: even root, who could
+    // write it, keeps the settings in the user's directory, and a config.ini there is only read.
+    besideWritable_ = !paths.installedCopy();
+    runDirectoryWritable_ = besideWritable_ && directoryWritable(paths.programDirectory());
     path_ = runDirectoryWritable_ ? beside : user;
     otherPath_ = runDirectoryWritable_ ? user : beside;
 }
@@ -148,7 +152,10 @@ bool SettingsFile::SaveSettings() const
     SaveComboSelections(window_, ini);
 
     std::string failures;
-    for (const std::filesystem::path& place : {path_, otherPath_}) {
+    std::vector<std::filesystem::path> places{path_};
+    if (besideWritable_)
+        places.push_back(otherPath_);
+    for (const std::filesystem::path& place : places) {
         std::error_code ignored;
         std::filesystem::create_directories(place.parent_path(), ignored);
         const FileWriteResult saved = ini.save(place);

@@ -12,7 +12,8 @@ class QWidget;
 // 编辑框 and every combo box's selected index in section 组合框, keyed by the control's name.
 class SettingsFile {
 public:
-    // The file lives in the run directory; where that cannot be written, in the user's config directory.
+    // The file lives in the program's directory; where that cannot be written, and always for an
+    // installed copy, in the user's config directory.
     SettingsFile(QWidget& window, Dialogs& dialogs, const ProgramPaths& paths, std::function<void()> updateCharCount);
 
     // Where the settings are saved.
@@ -22,8 +23,9 @@ public:
     std::filesystem::path LoadedFilePath() const;
 
     // Each reads or writes the file once. When the file cannot be written the other place (run
-    // directory or user's config directory) is tried; when neither can be, a message box names
-    // both paths and the reasons, and the close goes on. False then.
+    // directory or user's config directory; never an installed copy's directory) is tried; when
+    // none can be, a message box names the paths tried and the reasons, and the close goes on.
+    // False then.
     bool SaveSettings() const;
     void LoadSettings() const;
     // The second pass of the start-up, once the voice and compression lists match the stored choices.
@@ -46,5 +48,7 @@ private:
     // The other place: the run directory's file when path_ is the user's, and the reverse.
     std::filesystem::path otherPath_;
     bool runDirectoryWritable_ = false;
+    // False for an installed copy: the file beside the program is never written.
+    bool besideWritable_ = true;
     std::function<void()> updateCharCount_;
 };

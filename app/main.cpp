@@ -46,7 +46,7 @@ int main(int argc, char** argv)
     QtWavPlayer wavPlayer(audio);
     MediaCommandInterpreter media(audio);
     SpeechSynthesis speech(state.speech, window, wavPlayer, media, dialogs,
-                           SpeechSynthesis::Options{{paths.programDirectory()}, paths.programDirectory(), {}});
+                           SpeechSynthesis::Options{paths.libraryDirectories(), paths.exportDirectory(), {}});
 
     Program program(state, window, speech, dialogs, paths);
     program.setUpdateCheck([&] {
@@ -57,9 +57,11 @@ int main(int argc, char** argv)
                 CaptchaWindow captcha(state.online, updateWindow);
                 captcha.exec();
             };
-            UpdateWindow update({state.online, dialogs, browser, launcher, paths.programDirectory(),
-                                 std::filesystem::path(QCoreApplication::applicationFilePath().toStdString()),
-                                 askCaptcha},
+            // An installed copy's update goes to the user's directory and leaves the installed program
+            // to the system's package tools.
+            const std::filesystem::path self = QCoreApplication::applicationFilePath().toStdString();
+            UpdateWindow update({state.online, dialogs, browser, launcher, paths.runDirectory(),
+                                 paths.installedCopy() ? std::filesystem::path() : self, askCaptcha},
                                 &window);
             updateWindow = &update;
             update.exec();

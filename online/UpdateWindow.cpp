@@ -103,6 +103,7 @@ void UpdateWindow::buildLayout()
     runNew_ = place(new QCheckBox(QStringLiteral("运行最新版本"), donePage), "选择框_运行新版本", 30, 84, 160, 20);
     runNew_->setChecked(true);
     deleteOld_ = place(new QCheckBox(QStringLiteral("删除旧版本"), donePage), "选择框_删除旧版本", 30, 112, 160, 20);
+    deleteOld_->setEnabled(!env_.programPath.empty());
 
     auto* separator = place(new QFrame(this), "分隔线1", 6, 300, 453, 2);
     separator->setFrameShape(QFrame::HLine);
@@ -126,6 +127,8 @@ void UpdateWindow::StartUpdate()
         startButton_->setEnabled(true);
         return;
     }
+    std::error_code ignored;
+    fs::create_directories(env_.runDirectory, ignored);
     updateTempFile_ = env_.runDirectory / "gx.tmp";
     download_ = std::make_unique<PackageDownload>(env_.online.ResolvedUrl, env_.online.DownloadLink, updateTempFile_);
     download_->setProgressHandler([this](const DownloadProgress& progress) { ShowDownloadProgress(progress); });

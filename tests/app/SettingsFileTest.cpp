@@ -3,6 +3,7 @@
 #include "app/IniFile.h"
 #include "app/ListSelection.h"
 #include "platform/TextCodec.h"
+#include "support/InstalledLayout.h"
 #include "support/ScopedEnvironment.h"
 #include "support/SmallFileSystem.h"
 
@@ -225,6 +226,52 @@ TEST_F(SettingsFileTest, AReadOnlyRunDirectorysFileIsLoadedUntilTheUsersFileTake
     EXPECT_EQ(app.program.settings().LoadedFilePath(), userFile);
     EXPECT_EQ(app.window.textBox()->toPlainText(), QStringLiteral("用户的"));
     EXPECT_EQ(app.window.optionLists().speed->currentIndex(), 3);
+}
+
+// Root can write /usr/bin, but an installed copy's directory is the package's: the settings go to the
+// user's directory, a config.ini found beside the program is only read, and nothing is ever written there.
+TEST_F(SettingsFileTest, AnInstalledCopyRunByRootWritesNothingBesideItself)
+{
+    const InstalledLayout layout;
+    const std::string leftOver = gbk("[编辑框]\r\n编辑框_合成文本=旧版留下的\r\n");
+    TempDir::write(layout.bin() / "config.ini", leftOver);
+    const auto listing = [&layout] {
+        std::vector<std::string> names;
+        for (const auto& entry : std::filesystem::directory_iterator(layout.bin()))
+            names.push_back(entry.path().filename().string());
+        return names;
+    };
+    TempDir xdg;
+    ScopedEnvironment environment("XDG_CONFIG_HOME", xdg.path().string());
+    const auto userFile = xdg.path() / "langque" / "config.ini";
+    {
+        RunningProgram app(layout.bin());
+        EXPECT_EQ(app.program.settings().ConfigFilePath(), userFile);
+        EXPECT_EQ(app.window.textBox()->toPlainText(), QStringLiteral("旧版留下的"));
+        app.window.textBox()->setPlainText(QStringLiteral("用户的"));
+        app.close();
+        EXPECT_TRUE(app.dialogs.messages.empty());
+    }
+    EXPECT_NE(utf8(TempDir::read(userFile)).find("编辑框_合成文本=用户的"), std::string::npos);
+    {
+        RunningProgram app(layout.bin());
+        EXPECT_EQ(app.window.textBox()->toPlainText(), QStringLiteral("用户的"));
+        app.close();
+    }
+
+    // When the user's file cannot be written either, the failure is told; the program's directory is not tried.
+    TempDir::write(xdg.file("plain"), "");
+    environment.set(xdg.file("plain").string());
+    {
+        RunningProgram app(layout.bin());
+        app.close();
+        ASSERT_EQ(app.dialogs.messages.size(), 1u);
+        const std::string text = app.dialogs.messages[0].text;
+        EXPECT_NE(text.find(xdg.file("plain").string()), std::string::npos) << text;
+        EXPECT_EQ(text.find(layout.bin().string()), std::string::npos) << text;
+    }
+    EXPECT_EQ(listing(), std::vector<std::string>{"config.ini"});
+    EXPECT_EQ(TempDir::read(layout.bin() / "config.ini"), leftOver);
 }
 
 TEST(IniFileTest, ProfileRulesForNamesValuesAndPlacement)

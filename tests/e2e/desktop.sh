@@ -26,6 +26,8 @@ start_desktop() {
   export XDG_RUNTIME_DIR="$E2E_WORK/runtime"
   export PULSE_RUNTIME_PATH="$XDG_RUNTIME_DIR/pulse"
   export HOME="$E2E_WORK/home"
+  # The user's config directory is the private home's, never the caller's.
+  unset XDG_CONFIG_HOME
   mkdir -p "$XDG_RUNTIME_DIR" "$HOME"
   chmod 700 "$XDG_RUNTIME_DIR"
   pulseaudio --daemonize=no --system=false --exit-idle-time=-1 -n \

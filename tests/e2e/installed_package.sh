@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # The Debian package: built from the build tree, unpacked into a scratch root, its desktop entry and
-# metainfo valid, and the unpacked program starts under Xvfb, finds its engine library through its own
-# run path and speaks.
+# metainfo valid, and the unpacked program starts under Xvfb, finds its engine library in its installed
+# layout (a sanitized build too, whose loader ignores the run path) and speaks. Run by root, it writes
+# nothing into its own directories: the settings go to the user's config directory and the save dialog
+# opens in the user's home.
 source "$(dirname "$0")/desktop.sh"
 source "$(dirname "$0")/sound.sh"
 build=$1
@@ -29,13 +31,6 @@ done
 [ -f "$root/usr/share/icons/hicolor/scalable/apps/$icon.svg" ] || fail "no scalable icon"
 readelf -d "$root/usr/bin/langque" | grep -q 'RUNPATH.*\$ORIGIN/../lib/langque' || fail "no run path to the engine"
 
-# AddressSanitizer's dlopen interceptor makes the sanitizer runtime the caller, whose run path is not
-# the program's: a sanitized build cannot show the installed program finding its engine.
-if readelf -d "$root/usr/bin/langque" | grep -q 'NEEDED.*libasan'; then
-  echo "installed package: built and valid; not started (sanitizer build)"
-  exit 0
-fi
-
 start_desktop
 keep_sink_in_step
 start_program "$root/usr/bin" "$E2E_WORK/app.log"
@@ -48,5 +43,15 @@ stop_recording
 loud=$(rms_of "$E2E_WORK/speech.raw")
 echo "monitor RMS of the installed program: $loud"
 [ "$loud" -gt 300 ] || fail "the installed program was not heard (RMS $loud)"
+save_speech
+[ -f "$HOME/合成语音.wav" ] || fail "the save dialog did not propose the user's home"
 close_program
+
+config="$HOME/.config/langque/config.ini"
+[ -f "$config" ] || fail "no config.ini in the user's config directory"
+iconv -f GBK -t UTF-8 "$config" | grep -q '^编辑框_合成文本=你好，世界。' || fail "typed text not kept"
+for dir in usr/bin usr/lib/langque; do
+  left=$(cd "$root/$dir" && ls -A | grep -v -x -e langque -e libmsc.so || true)
+  [ -z "$left" ] || fail "the installed program wrote into /$dir: $left"
+done
 echo "installed package: ok"

@@ -5,10 +5,23 @@
 source "$(dirname "$0")/desktop.sh"
 build=$1
 # "share": the package is offered behind a cloud-drive share link that the update window resolves first.
-via=${2:-}
+# "installed": the program is laid out as installed; the update goes to the user's config directory and
+# the installed files stay as they were.
+mode=${2:-}
+via=""
+[ "$mode" = share ] && via=share
 start_desktop
-run="$E2E_WORK/run"
-make_run_directory "$build" "$run"
+if [ "$mode" = installed ]; then
+  program="$E2E_WORK/prefix/bin"
+  mkdir -p "$program" "$E2E_WORK/prefix/lib/langque"
+  cp "$build/langque" "$program/"
+  cp "$build/libmsc.so" "$E2E_WORK/prefix/lib/langque/"
+  run="$HOME/.config/langque"
+else
+  run="$E2E_WORK/run"
+  make_run_directory "$build" "$run"
+  program=$run
+fi
 marker="$E2E_WORK/new-version-ran"
 
 "$build/tests/e2e/e2e_update_host" "$marker" "$E2E_WORK/requests.log" $via >"$E2E_WORK/host.out" 2>&1 &
@@ -18,7 +31,7 @@ read -r product download cert redirect <"$E2E_WORK/host.out" || fail "update hos
 [ "$redirect" = "-" ] && redirect=""
 [ -f "$cert" ] || fail "no certificate"
 
-LANGQUE_HOST_PRODUCT_INFO="127.0.0.1:$product" SSL_CERT_FILE="$cert" LANGQUE_CONNECT_TO="$redirect" "$run/langque" >"$E2E_WORK/app.log" 2>&1 &
+LANGQUE_HOST_PRODUCT_INFO="127.0.0.1:$product" SSL_CERT_FILE="$cert" LANGQUE_CONNECT_TO="$redirect" "$program/langque" >"$E2E_WORK/app.log" 2>&1 &
 APP=$!
 E2E_PIDS+=($APP)
 
@@ -49,4 +62,10 @@ for _ in $(seq 50); do [ -f "$marker" ] && break; sleep 0.1; done
 grep -q "^type=softinfo&sid=32	Mozilla/5.0 (compatible; MSIE 9.0; Windows NT 6.1; WOW64; Trident/5.0)$" "$E2E_WORK/requests.log" \
   || fail "version request not as expected: $(cat "$E2E_WORK/requests.log")"
 [ ! -e "$run/config.ini" ] || fail "settings saved by a program that the update ended"
+if [ "$mode" = installed ]; then
+  cmp -s "$program/langque" "$build/langque" || fail "the installed program was changed"
+  cmp -s "$E2E_WORK/prefix/lib/langque/libmsc.so" "$build/libmsc.so" || fail "the installed engine was changed"
+  left=$(cd "$E2E_WORK/prefix" && find . -type f ! -path ./bin/langque ! -path ./lib/langque/libmsc.so)
+  [ -z "$left" ] || fail "the update wrote into the installed directories: $left"
+fi
 echo "update: ok"

@@ -242,6 +242,32 @@ TEST_F(UpdateWindowTest, DeleteOldVersionSparesAJustInstalledProgram)
     }
 }
 
+// An installed copy updates into the user's directory, made when missing, and the installed program
+// stays the package's: "删除旧版本" is not offered, and does nothing even when ticked.
+TEST_F(UpdateWindowTest, AnInstalledCopyUpdatesIntoADirectoryOfTheUsersAndKeepsTheInstalledProgram)
+{
+    const fs::path installed = dir.path() / "usr" / "bin" / "langque";
+    fs::create_directories(installed.parent_path());
+    TempDir::write(installed, "installed program");
+    const fs::path user = dir.path() / "home" / ".config" / "langque";
+    offer("setup.exe", "#!/bin/sh\n");
+    online.DownloadLink = url("setup.exe");
+    UpdateWindow window(UpdateEnvironment{online, dialogs, browser, launcher, user, {}, {}});
+    window.show();
+    click(window, "按钮_开始更新");
+    settle(window);
+    ASSERT_EQ(caption(window), QStringLiteral("更新完成"));
+    EXPECT_EQ(window.newProgramPath(), user / "setup.exe");
+    auto* deleteOld = control<QCheckBox>(window, "选择框_删除旧版本");
+    EXPECT_FALSE(deleteOld->isEnabled());
+    deleteOld->setChecked(true);
+    control<QCheckBox>(window, "选择框_运行新版本")->setChecked(false);
+    click(window, "按钮_关闭");
+    EXPECT_TRUE(window.endsProgram());
+    EXPECT_EQ(TempDir::read(installed), "installed program");
+    EXPECT_EQ(std::distance(fs::directory_iterator(installed.parent_path()), fs::directory_iterator()), 1);
+}
+
 TEST_F(UpdateWindowTest, CapitalRarIsNeitherUnpackedNorStarted)
 {
     offer("langque.RAR", rar5Archive({{"langque2", "x"}}));

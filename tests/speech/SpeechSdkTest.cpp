@@ -1,13 +1,16 @@
 #include "speech/SpeechSdk.h"
+#include "platform/SystemPaths.h"
 #include "platform/TextCodec.h"
 #include "speech/SdkSetUp.h"
 #include "speech/SpeechState.h"
 #include "support/FakeEngine.h"
 #include "support/FakeSynthesisView.h"
+#include "support/InstalledLayout.h"
 
 #include <gtest/gtest.h>
 
 #include <regex>
+#include <sys/stat.h>
 
 TEST(SdkConfiguration, FivePiecesInOrderWithAnEightCharacterId)
 {
@@ -89,5 +92,42 @@ TEST_F(SpeechSdkSetUp, CloseEndsTheHeldSessionAndReleasesOnlyAfterASuccessfulEnd
         EXPECT_EQ(ended == 0, row.released);
         EXPECT_EQ(state_.currentSessionId, id) << "the end clears no id";
         sdk_.fini();
+    }
+}
+
+// An installed program finds its engine through the layout, not through a run path (which an
+// interposing loader, as under AddressSanitizer, does not honour); it prefers its own copies and
+// passes over an engine directory that others could have filled.
+TEST(SpeechSdkLocation, TheInstalledEngineIsFoundInTheProgramsOwnDirectoriesOnly)
+{
+    const std::filesystem::path engine = std::filesystem::path(LANGQUE_FAKE_MSC_DIR) / "libmsc.so";
+    struct Row {
+        const char* name;
+        bool besideTheProgram;
+        mode_t prefixMode;
+        const char* found; // "bin", "lib", or nullptr for neither
+    };
+    const Row rows[] = {
+        {"installed", false, 0755, "lib"},
+        {"a copy beside the program as well", true, 0755, "bin"},
+        {"a prefix that anybody can write", false, 0777, nullptr},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        const InstalledLayout layout;
+        std::filesystem::copy_file(engine, layout.lib() / "libmsc.so");
+        if (row.besideTheProgram)
+            std::filesystem::copy_file(engine, layout.bin() / "libmsc.so");
+        ::chmod(layout.prefix().c_str(), row.prefixMode);
+
+        SpeechSdk sdk;
+        sdk.load(SystemPaths(layout.bin()).libraryDirectories());
+        if (row.found == nullptr) {
+            EXPECT_NE(sdk.libraryFile(), layout.lib() / "libmsc.so");
+        } else {
+            EXPECT_TRUE(sdk.loaded());
+            const auto directory = std::string(row.found) == "bin" ? layout.bin() : layout.lib();
+            EXPECT_EQ(sdk.libraryFile(), directory / "libmsc.so");
+        }
     }
 }
