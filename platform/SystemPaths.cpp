@@ -69,6 +69,12 @@ fs::path withoutTrailingSeparator(fs::path path)
     return path.has_filename() || path == path.root_path() ? path : path.parent_path();
 }
 
+// Where the package puts the engine library: <prefix>/lib/langque beside <prefix>/bin.
+fs::path installedLibraryDirectory(const fs::path& programDirectory)
+{
+    return programDirectory.parent_path() / "lib" / "langque";
+}
+
 } // namespace
 
 SystemPaths::SystemPaths(fs::path programDirectory)
@@ -77,9 +83,9 @@ SystemPaths::SystemPaths(fs::path programDirectory)
     libraryDirectories_.push_back(programDirectory_);
     if (programDirectory_.empty())
         return;
-    const fs::path directory = withoutTrailingSeparator(fs::absolute(programDirectory_));
-    const fs::path library = installedLibraryDirectory(directory);
     std::error_code error;
+    const fs::path directory = withoutTrailingSeparator(fs::absolute(programDirectory_, error));
+    const fs::path library = installedLibraryDirectory(directory);
     const bool layout = directory.filename() == "bin" && fs::is_directory(library, error);
     installed_ = layout || systemProgramDirectory(directory);
 
@@ -95,11 +101,6 @@ fs::path SystemPaths::runningProgramDirectory()
     std::error_code error;
     const fs::path self = fs::read_symlink("/proc/self/exe", error);
     return error ? fs::path() : self.parent_path();
-}
-
-fs::path SystemPaths::installedLibraryDirectory(const fs::path& programDirectory)
-{
-    return withoutTrailingSeparator(programDirectory).parent_path() / "lib" / "langque";
 }
 
 fs::path SystemPaths::temporaryDirectory() const

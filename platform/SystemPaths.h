@@ -18,9 +18,6 @@ public:
 
     // The directory of the running program, from /proc/self/exe; empty when that cannot be read.
     static std::filesystem::path runningProgramDirectory();
-    // The installed layout's library directory for a program directory: <prefix>/lib/langque beside
-    // <prefix>/bin.
-    static std::filesystem::path installedLibraryDirectory(const std::filesystem::path& programDirectory);
 
 private:
     std::filesystem::path programDirectory_;
