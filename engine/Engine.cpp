@@ -51,7 +51,7 @@ Engine& theEngine()
 
 int Engine::readyFor(const char* argument) const
 {
-    if (!initialised_)
+    if (!synthesizer_)
         return MSC_ERROR_NOT_INITIALIZED;
     return argument ? MSC_OK : MSC_ERROR_INVALID_PARAMETER;
 }
@@ -73,7 +73,7 @@ std::shared_ptr<Engine::Session> Engine::find(const char* sessionId, int& error)
 int Engine::init(const char* configs)
 {
     std::lock_guard lock(mutex_);
-    if (initialised_)
+    if (synthesizer_)
         return MSC_ERROR_ALREADY_INITIALIZED;
     if (!configs)
         return MSC_ERROR_INVALID_CONFIG;
@@ -84,7 +84,6 @@ int Engine::init(const char* configs)
         return loaded;
     synthesizer_ = std::make_shared<Synthesizer>();
     config_ = *config;
-    initialised_ = true;
     return MSC_OK;
 }
 
@@ -212,9 +211,8 @@ int Engine::fini()
     std::shared_ptr<Synthesizer> synthesizer;
     {
         std::lock_guard lock(mutex_);
-        if (!initialised_)
+        if (!synthesizer_)
             return MSC_ERROR_NOT_INITIALIZED;
-        initialised_ = false;
         sessions.swap(sessions_);
         synthesizer.swap(synthesizer_);
     }

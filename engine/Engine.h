@@ -40,11 +40,10 @@ private:
     std::shared_ptr<Session> find(const char* sessionId, int& error);
 
     std::mutex mutex_;
-    bool initialised_ = false;
     EngineConfig config_;
     std::unordered_map<std::string, std::shared_ptr<Session>> sessions_;
-    std::shared_ptr<Synthesizer> synthesizer_;
-    std::uint64_t nextSessionNumber_ = 1; // never reused, so ended ids stay unknown
+    std::shared_ptr<Synthesizer> synthesizer_; // set while the engine is initialised
+    std::uint64_t nextSessionNumber_ = 1;      // never reused, so ended ids stay unknown
 };
 
 // The process's engine. It is never destroyed: its worker may still run when
