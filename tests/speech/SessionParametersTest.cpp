@@ -6,10 +6,6 @@
 
 namespace {
 
-const std::string kDefaults =
-    "ssm=1,vcn=xiaoyan,spd=medium,vol=medium,ttp=text,tte=GB2312,bgs=0,aue=speex;7,auf=audio/"
-    "L16;rate=16000,rdn=0,emot=sad";
-
 struct Row {
     const char* name;
     std::function<void(SynthesisSettings&)> change;
@@ -21,7 +17,7 @@ struct Row {
 TEST(SessionParameters, PiecesFollowTheChoices)
 {
     const std::vector<Row> rows = {
-        {"defaults", [](SynthesisSettings&) {}, kDefaults},
+        {"defaults", [](SynthesisSettings&) {}, kDefaultSessionParameters},
         {"raw has no level, whatever the level list shows",
          [](SynthesisSettings& s) {
              s.audioEncoding = {0, "raw"};
@@ -97,41 +93,23 @@ TEST(SessionParameters, PiecesFollowTheChoices)
 
 TEST(SessionParameters, IncompleteChoicesMakeNoString)
 {
-    const std::vector<std::pair<const char*, std::function<void(FakeSynthesisView&)>>> rows = {
-        {"no voice",
-         [](FakeSynthesisView& v) {
-             v.settings.voiceIndex = {-1, ""};
-         }},
-        {"voice beyond the list",
-         [](FakeSynthesisView& v) {
-             v.settings.voiceIndex = {3, "?"};
-         }},
-        {"empty voice list", [](FakeSynthesisView& v) { v.voices.clear(); }},
-        {"no compression level",
-         [](FakeSynthesisView& v) {
-             v.settings.compressionLevel = {-1, ""};
-         }},
-        {"no speed",
-         [](FakeSynthesisView& v) {
-             v.settings.speed = {-1, ""};
-         }},
-        {"speed beyond the table",
-         [](FakeSynthesisView& v) {
-             v.settings.speed = {5, "?"};
-         }},
-        {"no volume",
-         [](FakeSynthesisView& v) {
-             v.settings.volume = {-1, ""};
-         }},
-        {"no text type",
-         [](FakeSynthesisView& v) {
-             v.settings.textType = {-1, ""};
-         }},
-        {"text type beyond the table",
-         [](FakeSynthesisView& v) {
-             v.settings.textType = {2, "?"};
-         }},
-    };
+    std::vector<ViewChange> rows = unmadeChoices();
+    rows.insert(rows.end(),
+                {
+                    {"voice beyond the list",
+                     [](FakeSynthesisView& v) {
+                         v.settings.voiceIndex = {3, "?"};
+                     }},
+                    {"empty voice list", [](FakeSynthesisView& v) { v.voices.clear(); }},
+                    {"speed beyond the table",
+                     [](FakeSynthesisView& v) {
+                         v.settings.speed = {5, "?"};
+                     }},
+                    {"text type beyond the table",
+                     [](FakeSynthesisView& v) {
+                         v.settings.textType = {2, "?"};
+                     }},
+                });
     for (const auto& [name, change] : rows) {
         SCOPED_TRACE(name);
         FakeSynthesisView view;

@@ -15,10 +15,6 @@ namespace {
 
 using Steps = std::vector<std::string>;
 
-const std::string kDefaultParams =
-    "ssm=1,vcn=xiaoyan,spd=medium,vol=medium,ttp=text,tte=GB2312,bgs=0,aue=speex;7,auf=audio/"
-    "L16;rate=16000,rdn=0,emot=sad";
-
 class SynthesisRunTest : public testing::Test {
 protected:
     SynthesisRunTest() { speech_ = makeSpeech({}); }
@@ -69,7 +65,7 @@ TEST_F(SynthesisRunTest, AWholeRunPutsTheTextCollectsEveryPieceAndPlaysTheWav)
     EXPECT_EQ(state_.currentSessionId, "fake-1");
     // The whole text, spaces included, with its byte count and empty parameters.
     EXPECT_EQ(engine_.callsButPolls(),
-              (Steps{"begin " + kDefaultParams,
+              (Steps{"begin " + kDefaultSessionParameters,
                      "textput fake-1 " + std::to_string(view_.text.size()) + " " + FakeEngine::hex(view_.text)
                          + " params="}));
     EXPECT_EQ(engine_.polls(), 4);
@@ -119,34 +115,12 @@ TEST_F(SynthesisRunTest, IncompleteSettingsAreRefusedBeforeAnyRoute)
 {
     bool webRouteRan = false;
     speech_->setWebRoute([&] { webRouteRan = true; });
-    const std::vector<std::pair<const char*, std::function<void(FakeSynthesisView&)>>> rows = {
-        {"no voice",
-         [](FakeSynthesisView& v) {
-             v.settings.voiceIndex = {-1, ""};
-         }},
-        {"no compression level",
-         [](FakeSynthesisView& v) {
-             v.settings.compressionLevel = {-1, ""};
-         }},
-        {"no speed",
-         [](FakeSynthesisView& v) {
-             v.settings.speed = {-1, ""};
-         }},
-        {"no volume",
-         [](FakeSynthesisView& v) {
-             v.settings.volume = {-1, ""};
-         }},
-        {"no text type",
-         [](FakeSynthesisView& v) {
-             v.settings.textType = {-1, ""};
-         }},
-        // The web route does not use a compression level and is refused without one all the same.
-        {"multi-language without compression level",
-         [](FakeSynthesisView& v) {
-             v.settings.engineType = {3, gbk("多语言语音引擎")};
-             v.settings.compressionLevel = {-1, ""};
-         }},
-    };
+    std::vector<ViewChange> rows = unmadeChoices();
+    // The web route does not use a compression level and is refused without one all the same.
+    rows.push_back({"multi-language without compression level", [](FakeSynthesisView& v) {
+                        v.settings.engineType = {3, gbk("多语言语音引擎")};
+                        v.settings.compressionLevel = {-1, ""};
+                    }});
     for (const auto& [name, change] : rows) {
         SCOPED_TRACE(name);
         FakeSynthesisView fresh;
@@ -189,7 +163,7 @@ TEST_F(SynthesisRunTest, TheSecondRunEndsTheFirstSessionBeforeItsBegin)
     const auto calls = engine_.callsButPolls();
     ASSERT_GE(calls.size(), 2u);
     EXPECT_EQ(calls[0], "end fake-1 " + gbk("正常关闭"));
-    EXPECT_EQ(calls[1], "begin " + kDefaultParams);
+    EXPECT_EQ(calls[1], "begin " + kDefaultSessionParameters);
     EXPECT_EQ(state_.currentSessionId, "fake-2");
 }
 

@@ -5,6 +5,7 @@
 
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 // The main window as the run sees it: its text, choices and voice list are set by the test,
@@ -68,3 +69,38 @@ public:
         return out;
     }
 };
+
+// The session parameters the default choices above make.
+inline const std::string kDefaultSessionParameters =
+    "ssm=1,vcn=xiaoyan,spd=medium,vol=medium,ttp=text,tte=GB2312,bgs=0,aue=speex;7,auf=audio/"
+    "L16;rate=16000,rdn=0,emot=sad";
+
+// A named change to a fresh view.
+using ViewChange = std::pair<const char*, std::function<void(FakeSynthesisView&)>>;
+
+// The choices a run cannot do without, each left unmade.
+inline std::vector<ViewChange> unmadeChoices()
+{
+    return {
+        {"no voice",
+         [](FakeSynthesisView& v) {
+             v.settings.voiceIndex = {-1, ""};
+         }},
+        {"no compression level",
+         [](FakeSynthesisView& v) {
+             v.settings.compressionLevel = {-1, ""};
+         }},
+        {"no speed",
+         [](FakeSynthesisView& v) {
+             v.settings.speed = {-1, ""};
+         }},
+        {"no volume",
+         [](FakeSynthesisView& v) {
+             v.settings.volume = {-1, ""};
+         }},
+        {"no text type",
+         [](FakeSynthesisView& v) {
+             v.settings.textType = {-1, ""};
+         }},
+    };
+}
