@@ -317,6 +317,13 @@ private:
         return currency && isDigit(at(pos + currency->written.size()));
     }
 
+    // Where a number of one or two digits at pos ends; pos when none starts there or it is longer.
+    std::size_t shortNumberEnd(std::size_t pos) const
+    {
+        const std::size_t end = digitsEnd(in_, pos);
+        return end - pos <= 2 ? end : pos;
+    }
+
     // The character before pos, spaces skipped.
     char32_t before(std::size_t pos) const
     {
@@ -353,8 +360,8 @@ private:
     // hh:mm or hh:mm:ss: 十二点三十分, 八点零五分, 十二点整.
     std::size_t time(std::size_t pos)
     {
-        const std::size_t hourEnd = digitsEnd(in_, pos);
-        if (hourEnd - pos > 2 || !isTimeColon(at(hourEnd)))
+        const std::size_t hourEnd = shortNumberEnd(pos);
+        if (hourEnd == pos || !isTimeColon(at(hourEnd)))
             return pos;
         if (pos > 0 && isTimeColon(in_[pos - 1]))
             return pos;
@@ -393,11 +400,11 @@ private:
         const char32_t separator = at(yearEnd);
         if (yearEnd - pos != 4 || (separator != '-' && separator != '/' && separator != '.'))
             return pos;
-        const std::size_t monthEnd = digitsEnd(in_, yearEnd + 1);
-        if (monthEnd - yearEnd - 1 < 1 || monthEnd - yearEnd - 1 > 2 || at(monthEnd) != separator)
+        const std::size_t monthEnd = shortNumberEnd(yearEnd + 1);
+        if (monthEnd == yearEnd + 1 || at(monthEnd) != separator)
             return pos;
-        const std::size_t dayEnd = digitsEnd(in_, monthEnd + 1);
-        if (dayEnd - monthEnd - 1 < 1 || dayEnd - monthEnd - 1 > 2)
+        const std::size_t dayEnd = shortNumberEnd(monthEnd + 1);
+        if (dayEnd == monthEnd + 1)
             return pos;
         if (at(dayEnd) == separator && isDigit(at(dayEnd + 1)))
             return pos;
@@ -569,8 +576,8 @@ private:
     {
         while (isSpace(at(pos)))
             ++pos;
-        const std::size_t end = digitsEnd(in_, pos);
-        if (end == pos || end - pos > 2 || at(end) != U'月')
+        const std::size_t end = shortNumberEnd(pos);
+        if (end == pos || at(end) != U'月')
             return false;
         const int month = smallValue(in_.substr(pos, end - pos));
         return month >= 1 && month <= 12;
@@ -582,8 +589,8 @@ private:
         const char32_t c = at(pos);
         if (c == U'钟' || c == U'整' || c == U'半')
             return true;
-        const std::size_t end = digitsEnd(in_, pos);
-        return end != pos && end - pos <= 2 && at(end) == U'分';
+        const std::size_t end = shortNumberEnd(pos);
+        return end != pos && at(end) == U'分';
     }
 
     TextView in_;
