@@ -58,11 +58,8 @@ std::optional<Tag> parseTag(std::string_view text, std::size_t pos, std::size_t&
     if (i >= text.size()
         || !((text[i] >= 'a' && text[i] <= 'z') || (text[i] >= 'A' && text[i] <= 'Z') || text[i] == '_'))
         return std::nullopt;
-    const std::size_t nameStart = i;
     while (i < text.size() && nameChar(text[i]))
         tag.name += lower(text[i++]);
-    if (i == nameStart)
-        return std::nullopt;
     while (i < text.size() && text[i] != '>') {
         if (space(text[i])) {
             ++i;

@@ -13,6 +13,8 @@ namespace msc {
 
 namespace {
 
+constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+
 const char* iconvName(TextEncoding encoding)
 {
     switch (encoding) {
@@ -80,7 +82,7 @@ bool decodeAuto(std::string_view bytes, std::string& out)
     std::string gb18030;
     const bool isGb18030 = convert(bytes, "GB18030", gb18030);
     if (isValidUtf8(bytes)
-        && (!isGb18030 || bytes.starts_with("\xEF\xBB\xBF")
+        && (!isGb18030 || bytes.starts_with(kByteOrderMark)
             || unlikelyCharacters(bytes) < unlikelyCharacters(gb18030))) {
         out.assign(bytes);
         return true;
@@ -109,7 +111,6 @@ int decodeText(std::string_view bytes, TextEncoding encoding, std::string& utf8)
         if (!convert(bytes, iconvName(encoding), decoded))
             return MSC_ERROR_TEXT_ENCODING;
     }
-    constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
     if (decoded.starts_with(kByteOrderMark))
         decoded.erase(0, kByteOrderMark.size());
     std::replace(decoded.begin(), decoded.end(), '\0', ' ');
