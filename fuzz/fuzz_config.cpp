@@ -4,12 +4,12 @@
 #include <string_view>
 
 #include "EngineConfig.h"
+#include "fuzz/FuzzCheck.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     const std::string_view text(reinterpret_cast<const char*>(data), size);
     const auto config = msc::parseEngineConfig(text);
-    if (config && (config->maxTextSize == 0 || config->maxTextSize > (1u << 20)))
-        __builtin_trap();
+    check(!config || (config->maxTextSize > 0 && config->maxTextSize <= (1u << 20)));
     return 0;
 }

@@ -6,6 +6,7 @@
 
 #include "TextDecoder.h"
 #include "Utf8.h"
+#include "fuzz/FuzzCheck.h"
 #include "msc.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
@@ -17,8 +18,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::string utf8;
     if (msc::decodeText(bytes, encoding, utf8) == MSC_OK) {
         // What goes on to the speech back end is valid UTF-8 without a NUL.
-        if (!msc::isValidUtf8(utf8) || utf8.find('\0') != std::string::npos)
-            __builtin_trap();
+        check(msc::isValidUtf8(utf8) && utf8.find('\0') == std::string::npos);
     }
     return 0;
 }

@@ -9,6 +9,7 @@
 
 #include "TextNormaliser.h"
 #include "Utf8.h"
+#include "fuzz/FuzzCheck.h"
 
 namespace {
 
@@ -31,20 +32,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         return 0;
     const std::string out = msc::normaliseText(text, language, reading, markup);
     // Valid UTF-8, bounded growth, no NUL made.
-    if (!msc::isValidUtf8(out) || out.size() > 16 * text.size() + 16)
-        __builtin_trap();
-    if (count(out, '\0') != count(text, '\0'))
-        __builtin_trap();
+    check(msc::isValidUtf8(out) && out.size() <= 16 * text.size() + 16);
+    check(count(out, '\0') == count(text, '\0'));
     // No markup made inside SSML.
-    if (markup
-        && (count(out, '<') != count(text, '<') || count(out, '&') != count(text, '&')
-            || count(out, '>') != count(text, '>')))
-        __builtin_trap();
+    check(!markup
+          || (count(out, '<') == count(text, '<') && count(out, '&') == count(text, '&')
+              && count(out, '>') == count(text, '>')));
     // A Chinese voice is given no ASCII digit.
-    if (language == msc::Script::Han && out.find_first_of("0123456789") != std::string::npos)
-        __builtin_trap();
+    check(language != msc::Script::Han || out.find_first_of("0123456789") == std::string::npos);
     // Nothing left to change the second time.
-    if (language == msc::Script::Han && msc::normaliseText(out, language, reading, markup) != out)
-        __builtin_trap();
+    check(language != msc::Script::Han || msc::normaliseText(out, language, reading, markup) == out);
     return 0;
 }

@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "SessionParams.h"
+#include "fuzz/FuzzCheck.h"
 #include "msc.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
@@ -12,10 +13,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     msc::SessionParams params;
     if (msc::parseSessionParams(text, params) == MSC_OK) {
         // A parsed string always names a voice and values in range.
-        if (!params.voice || params.speed < 0 || params.speed > 4 || params.volume < 0 || params.volume > 4
-            || params.background < 0 || params.background > 11 || params.numberReading < 0 || params.numberReading > 3
-            || (params.sampleRate != 8000 && params.sampleRate != 16000))
-            __builtin_trap();
+        check(params.voice && params.speed >= 0 && params.speed <= 4 && params.volume >= 0 && params.volume <= 4
+              && params.background >= 0 && params.background <= 11 && params.numberReading >= 0
+              && params.numberReading <= 3 && (params.sampleRate == 8000 || params.sampleRate == 16000));
     }
     return 0;
 }

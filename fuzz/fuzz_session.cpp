@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "VoiceTable.h"
+#include "fuzz/FuzzCheck.h"
 #include "msc.h"
 
 namespace {
@@ -38,8 +39,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         + ",rdn=" + std::to_string((data[2] >> 1) % 4) + ",emot=sad";
     int error = MSC_OK;
     const char* id = QTTSSessionBegin(params.c_str(), &error);
-    if (!id || error != MSC_OK)
-        std::abort();
+    check(id && error == MSC_OK);
     const std::string session = id;
     const std::string_view text(reinterpret_cast<const char*>(data + kHeader), size - kHeader);
     const int put = QTTSTextPut(session.c_str(), text.data(), static_cast<unsigned>(text.size()), "");
@@ -55,13 +55,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             if (audio)
                 bytes += length;
             // 2048 bytes of text never make more than a few minutes of speech.
-            if (bytes > 16000u * 2 * 60 * 20)
-                std::abort();
+            check(bytes <= 16000u * 2 * 60 * 20);
         }
-        if (error != MSC_OK)
-            std::abort();
-    } else if (put != MSC_ERROR_TEXT_ENCODING && put != MSC_ERROR_TEXT_TOO_LONG && put != MSC_ERROR_INVALID_PARAMETER) {
-        std::abort();
+        check(error == MSC_OK);
+    } else {
+        check(put == MSC_ERROR_TEXT_ENCODING || put == MSC_ERROR_TEXT_TOO_LONG || put == MSC_ERROR_INVALID_PARAMETER);
     }
     QTTSSessionEnd(session.c_str(), "");
     return 0;
