@@ -90,14 +90,12 @@ int parseSessionParams(std::string_view text, SessionParams& out)
     if (!pairs)
         return MSC_ERROR_INVALID_PARAMETER;
     SessionParams params;
-    bool haveVoice = false;
     for (const auto& [key, value] : *pairs) {
         bool ok = true;
         if (key == "vcn") {
             params.voice = findVoice(value);
             if (!params.voice)
                 return MSC_ERROR_UNKNOWN_VOICE;
-            haveVoice = true;
         } else if (key == "spd") {
             ok = assign(indexOf(kSpeeds, value), params.speed);
         } else if (key == "vol") {
@@ -120,7 +118,7 @@ int parseSessionParams(std::string_view text, SessionParams& out)
         if (!ok)
             return MSC_ERROR_INVALID_PARAMETER;
     }
-    if (!haveVoice)
+    if (!params.voice)
         return MSC_ERROR_INVALID_PARAMETER;
     out = params;
     return MSC_OK;
