@@ -1,5 +1,7 @@
 #include "SpeechPlan.h"
 
+#include <optional>
+
 #include "Speakable.h"
 #include "TextNormaliser.h"
 #include "Utf8.h"
@@ -30,6 +32,16 @@ CharClass classify(char32_t c)
     return CharClass::Other;
 }
 
+// The script a letter belongs to; nothing for digits, spaces and signs.
+std::optional<Script> scriptOf(CharClass kind)
+{
+    if (kind == CharClass::Han)
+        return Script::Han;
+    if (kind == CharClass::Latin)
+        return Script::Latin;
+    return std::nullopt;
+}
+
 std::string voiceName(const VoiceProfile& voice, Script script)
 {
     std::string name(script == Script::Han ? voice.hanVoice : voice.latinVoice);
@@ -48,16 +60,15 @@ std::vector<SpeechSegment> planPlain(const VoiceProfile& voice, std::string_view
     while (pos < text.size()) {
         const std::size_t start = pos;
         const CharClass kind = classify(nextCodePoint(text, pos));
-        if (kind == CharClass::Han || kind == CharClass::Latin) {
-            const Script script = kind == CharClass::Han ? Script::Han : Script::Latin;
-            if (script != current) {
+        if (const auto script = scriptOf(kind)) {
+            if (*script != current) {
                 // Spaces and punctuation before the first word go with the next run.
                 if (runHasContent) {
                     segments.push_back({voiceName(voice, current), std::move(run), false});
                     run.clear();
                     runHasContent = false;
                 }
-                current = script;
+                current = *script;
             }
         }
         if (kind != CharClass::Other)
@@ -161,11 +172,8 @@ std::vector<SpeechSegment> planSsml(const VoiceProfile& voice, std::string_view 
                 }
             }
             const std::size_t start = at;
-            const CharClass kind = classify(nextCodePoint(rest, at));
-            if (kind == CharClass::Han || kind == CharClass::Latin) {
-                const Script script = kind == CharClass::Han ? Script::Han : Script::Latin;
-                setForeign(script != voice.primary, script);
-            }
+            if (const auto script = scriptOf(classify(nextCodePoint(rest, at))))
+                setForeign(*script != voice.primary, *script);
             out.append(rest.substr(start, at - start));
         }
         pos = end;
