@@ -1,5 +1,6 @@
 // The synthesis run against the stand-in engine library, which can refuse or break each step
 // and records every call.
+#include "platform/AsciiText.h"
 #include "platform/TextCodec.h"
 #include "speech/SpeechState.h"
 #include "speech/SpeechSynthesis.h"
@@ -66,8 +67,7 @@ TEST_F(SynthesisRunTest, AWholeRunPutsTheTextCollectsEveryPieceAndPlaysTheWav)
     // The whole text, spaces included, with its byte count and empty parameters.
     EXPECT_EQ(engine_.callsButPolls(),
               (Steps{"begin " + kDefaultSessionParameters,
-                     "textput fake-1 " + std::to_string(view_.text.size()) + " " + FakeEngine::hex(view_.text)
-                         + " params="}));
+                     "textput fake-1 " + std::to_string(view_.text.size()) + " " + lowerHex(view_.text) + " params="}));
     EXPECT_EQ(engine_.polls(), 4);
     EXPECT_FALSE(view_.busy);
 }
@@ -83,7 +83,7 @@ TEST_F(SynthesisRunTest, TheRateOfTheWavFollowsTheAudioFormat)
 TEST_F(SynthesisRunTest, BlankTextIsRefusedWithFocusInTheBox)
 {
     for (const std::string& text : {std::string(), std::string("   "), gbk("　　"), gbk(" 　 　")}) {
-        SCOPED_TRACE(FakeEngine::hex(text));
+        SCOPED_TRACE(lowerHex(text));
         view_.log.clear();
         view_.text = text;
         speech_->StartSynthesis();
@@ -98,14 +98,13 @@ TEST_F(SynthesisRunTest, LineBreaksAndOtherNonBlankTextsAreSentUnchanged)
     // "、" is A1 A2: its lead byte A1 must not pair with the trail of the character before.
     for (const std::string& text :
          {std::string("\r\n"), std::string("\n\n"), gbk("　a　"), gbk("啊、"), std::string("\t")}) {
-        SCOPED_TRACE(FakeEngine::hex(text));
+        SCOPED_TRACE(lowerHex(text));
         engine_.clear();
         view_.text = text;
         speech_->StartSynthesis();
         const auto calls = engine_.callsButPolls();
         ASSERT_GE(calls.size(), 2u);
-        EXPECT_NE(calls.back().find(" " + std::to_string(text.size()) + " " + FakeEngine::hex(text) + " "),
-                  std::string::npos)
+        EXPECT_NE(calls.back().find(" " + std::to_string(text.size()) + " " + lowerHex(text) + " "), std::string::npos)
             << calls.back();
         EXPECT_EQ(view_.steps().back(), "status 语音已合成");
     }

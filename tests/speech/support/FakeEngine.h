@@ -50,16 +50,6 @@ public:
     }
     void clear() const { TempDir::write(log_, ""); }
 
-    static std::string hex(const std::string& bytes)
-    {
-        static const char digits[] = "0123456789abcdef";
-        std::string out;
-        for (unsigned char c : bytes) {
-            out.push_back(digits[c >> 4]);
-            out.push_back(digits[c & 15]);
-        }
-        return out;
-    }
     // The audio of piece n as the stand-in hands it out.
     static std::string piece(int n)
     {
