@@ -4,6 +4,7 @@
 #include "net/TextSearch.h"
 #include "net/UnixTime.h"
 #include "net/UrlCoding.h"
+#include "online/AnswerText.h"
 #include "platform/TextCodec.h"
 
 std::string repliesRequestBody(int productNumber, const std::string& address)
@@ -35,10 +36,7 @@ std::vector<std::string> recordPieces(const std::string& list)
 
 std::optional<std::vector<FeedbackRecord>> parseFeedbackRecords(const std::string& answer)
 {
-    std::string text = Utf8ToGbk(answer);
-    if (text.empty())
-        text = Utf8BytesToGbk(answer);
-    text = UnescapeUnicode(text);
+    const std::string text = UnescapeUnicode(answerText(answer));
     const std::string list = TextBetweenLast(text, "\"data\":[", "]}");
     if (list.empty())
         return std::nullopt;

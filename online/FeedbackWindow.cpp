@@ -1,8 +1,8 @@
 #include "online/FeedbackWindow.h"
 
-#include "net/CodePages.h"
 #include "net/HttpRequest.h"
 #include "net/TransferCancellation.h"
+#include "online/AnswerText.h"
 #include "online/FeedbackReplies.h"
 #include "online/FeedbackSubmission.h"
 #include "online/FeedbackTypes.h"
@@ -101,12 +101,6 @@ QPlainTextEdit* multiLineBox(QWidget* page, const char* name, int left, int top,
     // Tab moves on, as in a single-line box, instead of typing a tab character.
     box->setTabChangesFocus(true);
     return box;
-}
-
-std::string answerText(const std::string& utf8Bytes)
-{
-    const std::string text = Utf8ToGbk(utf8Bytes);
-    return text.empty() ? Utf8BytesToGbk(utf8Bytes) : text;
 }
 
 } // namespace

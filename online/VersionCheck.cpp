@@ -1,25 +1,12 @@
 #include "online/VersionCheck.h"
 
-#include "net/CodePages.h"
 #include "net/HttpRequest.h"
 #include "net/OutsideHosts.h"
 #include "net/TextSearch.h"
+#include "online/AnswerText.h"
 #include "online/OnlineState.h"
 #include "platform/Dialogs.h"
 #include "platform/TextCodec.h"
-
-namespace {
-
-// UTF-8 to GB18030, or through UTF-16 to GBK when the bytes are not valid UTF-8.
-std::string answerText(const std::string& bytes)
-{
-    std::string text = Utf8ToGbk(bytes);
-    if (text.empty() && !bytes.empty())
-        text = Utf8BytesToGbk(bytes);
-    return text;
-}
-
-} // namespace
 
 std::string productInfoEndpoint()
 {
