@@ -7,7 +7,8 @@
 
 #include "fuzz/FuzzCheck.h"
 #include "net/CodePages.h"
-#include "online/ShareAnswers.h"
+#include "net/TextSearch.h"
+#include "online/AnswerText.h"
 #include "online/ShareServices.h"
 
 // The share-service table names every drive's resolver; none is reached from
@@ -46,13 +47,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     // A page converts to GBK text of at most twice its length; a non-empty page is never lost, and
     // valid UTF-8 comes back unchanged.
-    const std::string converted = ConvertAnswer(text);
+    const std::string converted = answerText(text);
     check(converted.size() <= 2 * size && converted.empty() == text.empty());
     const std::string back = GbkToUtf8(converted);
     if (!text.empty() && text.find('\0') == std::string::npos && Utf8ToGbk(text) == converted)
         check(back == text);
 
-    const std::string stripped = WithoutAll(text, "\r\n");
+    const std::string stripped = ReplaceText(text, "\r\n", "");
     check(stripped.size() <= size && (size - stripped.size()) % 2 == 0);
 
     // Each "#" gains the password label, nothing else changes.

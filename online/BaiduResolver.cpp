@@ -8,6 +8,7 @@
 #include "net/TextSearch.h"
 #include "net/UnixTime.h"
 #include "net/UrlCoding.h"
+#include "platform/AsciiText.h"
 #include "platform/TextCodec.h"
 
 namespace {
@@ -86,9 +87,7 @@ std::string BaiduShare::resolve(const std::string& link, std::string& fileName, 
 {
     restart = false;
     fileName.clear();
-    const size_t hash = link.find('#');
-    const std::string address = link.substr(0, hash);
-    const std::string password = hash == std::string::npos ? std::string() : link.substr(hash + 1);
+    const auto [address, password] = splitShareLink(link);
 
     // The first visit hands out the service's session cookies; nothing of the process store goes along.
     HttpRequest first;
@@ -135,11 +134,11 @@ std::string BaiduShare::resolve(const std::string& link, std::string& fileName, 
             get(kWeb + "/api/getcaptcha?prod=share&bdstoken=" + kTail + "&app_id=250528", &collected);
         merge(collected);
         const std::string vcodeStr = JsonFieldText(captcha, "vcode_str");
-        context_.online.CaptchaImageUrl = WithoutAll(JsonFieldText(captcha, "vcode_img"), "\\");
+        context_.online.CaptchaImageUrl = ReplaceText(JsonFieldText(captcha, "vcode_img"), "\\", "");
         context_.online.CaptchaCode.clear();
         if (!context_.online.CaptchaImageUrl.empty() && context_.openCaptchaWindow)
             context_.openCaptchaWindow();
-        const std::string code = WithoutAll(context_.online.CaptchaCode, " ");
+        const std::string code = withoutSpaces(context_.online.CaptchaCode);
         if (!code.empty()) {
             answer = post(download,
                           "encrypt=0&product=share&vcode_input=" + code + "&vcode_str=" + vcodeStr + files
@@ -153,7 +152,7 @@ std::string BaiduShare::resolve(const std::string& link, std::string& fileName, 
 
     // The download itself carries the share's cookies through the process store.
     StoreCookieString(kWeb, cookies_);
-    const std::string dlink = WithoutAll(JsonFieldText(answer, "dlink"), "\\");
+    const std::string dlink = ReplaceText(JsonFieldText(answer, "dlink"), "\\", "");
     if (!dlink.empty())
         fileName = UnescapeUnicode(JsonFieldText(data, "server_filename"));
     return dlink;

@@ -44,7 +44,7 @@ std::string ResolveLanzouLink(const std::string& link, std::string& fileName, Re
     if (id.empty())
         return {};
     // Commented-out script lines carry decoy addresses.
-    page = WithoutAll(page, "//" + id);
+    page = ReplaceText(page, "//" + id, "");
     const std::string variable = TextBetween(page, id + ".href = ", " +");
     if (variable.empty())
         return {};

@@ -1,19 +1,10 @@
 #include "online/ShareAnswers.h"
 
-#include "net/CodePages.h"
-#include "platform/AsciiText.h"
-
-std::string ConvertAnswer(const std::string& body)
-{
-    std::string converted = Utf8ToGbk(body);
-    if (converted.empty() && !body.empty())
-        converted = Utf8BytesToGbk(body);
-    return converted;
-}
+#include "online/AnswerText.h"
 
 std::string FetchConverted(const HttpRequest& request)
 {
-    return ConvertAnswer(SendHttpRequest(request));
+    return answerText(SendHttpRequest(request));
 }
 
 std::string FetchPage(const std::string& url)
@@ -23,8 +14,10 @@ std::string FetchPage(const std::string& url)
     return FetchConverted(request);
 }
 
-std::string WithoutAll(std::string text, std::string_view what)
+ShareLink splitShareLink(const std::string& link)
 {
-    replaceAll(text, what, "");
-    return text;
+    const size_t hash = link.find('#');
+    if (hash == std::string::npos)
+        return {link, {}};
+    return {link.substr(0, hash), link.substr(hash + 1)};
 }

@@ -8,9 +8,7 @@
 std::string ResolveVdiskLink(const std::string& link, std::string& fileName, ResolverContext&)
 {
     fileName.clear();
-    HttpRequest pageRequest;
-    pageRequest.url = link;
-    const std::string page = FetchConverted(pageRequest);
+    const std::string page = FetchPage(link);
     const std::string sign = TextBetween(page, "var SIGN = '", "'");
     const std::string copyref = TextBetween(page, "data-copyref='", "'");
     if (sign.empty() || copyref.empty())
@@ -23,7 +21,7 @@ std::string ResolveVdiskLink(const std::string& link, std::string& fileName, Res
     const std::string answer = FetchConverted(stat);
     // The list's second address is the one that serves the file to a browser.
     const std::string list = TextBetween(answer, "download_list", "],");
-    const std::string address = WithoutAll(TextBetween(list, ",\"", "\""), "\\");
+    const std::string address = ReplaceText(TextBetween(list, ",\"", "\""), "\\", "");
     if (address.empty())
         return {};
     fileName = UnescapeUnicode(JsonFieldText(answer, "title"));

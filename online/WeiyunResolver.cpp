@@ -15,25 +15,17 @@ constexpr const char* kRequestTemplate =
     "body\":{\"share_key\":\"%share_key%\",\"pwd\":\"\",\"pack_name\":\"%file_name%\",\"pdir_key\":\"%pdir_key%\","
     "\"file_list\":[{\"file_id\":\"%file_id%\",\"pdir_key\":\"%pdir_key%\"}]}}}}";
 
-void replaceEvery(std::string& text, const std::string& what, const std::string& with)
-{
-    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + with.size()))
-        text.replace(at, what.size(), with);
-}
-
-} // namespace
-
 std::string WeiyunRequestText(const std::string& appid, const std::string& fileName, const std::string& shareKey,
                               const std::string& pdirKey, const std::string& fileId)
 {
-    std::string text = kRequestTemplate;
-    replaceEvery(text, "%appid%", appid);
-    replaceEvery(text, "%file_name%", fileName);
-    replaceEvery(text, "%share_key%", shareKey);
-    replaceEvery(text, "%pdir_key%", pdirKey);
-    replaceEvery(text, "%file_id%", fileId);
-    return text;
+    std::string text = ReplaceText(kRequestTemplate, "%appid%", appid);
+    text = ReplaceText(text, "%file_name%", fileName);
+    text = ReplaceText(text, "%share_key%", shareKey);
+    text = ReplaceText(text, "%pdir_key%", pdirKey);
+    return ReplaceText(text, "%file_id%", fileId);
 }
+
+} // namespace
 
 std::string ResolveWeiyunLink(const std::string& link, std::string& fileName, ResolverContext&)
 {

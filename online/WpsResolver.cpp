@@ -12,10 +12,9 @@ std::string ResolveWpsLink(const std::string& link, std::string& fileName, Resol
         return {};
     const std::string api = std::string("https://") + ShareHosts::WpsApi;
     const std::string name = JsonFieldText(FetchPage(api + "/api/v3/links/" + id + "/public_info"), "fname");
-    std::string address =
-        JsonFieldText(FetchPage(api + "/api/links/" + id + "/download?_=" + CurrentUnixTimeText()), "url");
-    for (size_t at = address.find("\\u0026"); at != std::string::npos; at = address.find("\\u0026", at + 1))
-        address.replace(at, 6, "&");
+    const std::string address =
+        ReplaceText(JsonFieldText(FetchPage(api + "/api/links/" + id + "/download?_=" + CurrentUnixTimeText()), "url"),
+                    "\\u0026", "&");
     if (!address.empty())
         fileName = name;
     return address;

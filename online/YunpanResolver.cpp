@@ -41,9 +41,7 @@ std::string redirectTarget(std::string address)
 std::string ResolveYunpanLink(const std::string& link, std::string& fileName, ResolverContext& context)
 {
     fileName.clear();
-    const size_t hash = link.find('#');
-    std::string address = link.substr(0, hash);
-    const std::string password = hash == std::string::npos ? std::string() : link.substr(hash + 1);
+    auto [address, password] = splitShareLink(link);
 
     if (address.find("yunpan.cn") != std::string::npos) {
         address = redirectTarget(address);
@@ -76,7 +74,7 @@ std::string ResolveYunpanLink(const std::string& link, std::string& fileName, Re
     download.url = "http://" + host + "/share/downloadfile/";
     download.method = "POST";
     download.body = "shorturl=" + surl + "&nid=" + nid + "&download_permit_token=" + token;
-    const std::string address2 = WithoutAll(JsonFieldText(FetchConverted(download), "downloadurl"), "\\");
+    const std::string address2 = ReplaceText(JsonFieldText(FetchConverted(download), "downloadurl"), "\\", "");
     if (address2.empty())
         return {};
     fileName = name;
