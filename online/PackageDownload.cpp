@@ -1,9 +1,10 @@
 #include "online/PackageDownload.h"
 
 #include "net/CurlGlobal.h"
+#include "net/HeaderText.h"
 #include "net/HttpRequest.h"
+#include "net/TextSearch.h"
 #include "net/TransferCancellation.h"
-#include "platform/AsciiText.h"
 #include "platform/FileWriter.h"
 #include "platform/TextCodec.h"
 
@@ -11,10 +12,7 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <cctype>
-#include <cerrno>
 #include <chrono>
-#include <cstdlib>
 #include <string_view>
 
 namespace {
@@ -43,23 +41,14 @@ size_t onHeader(char* data, size_t size, size_t count, void* user)
     const size_t length = size * count;
     if (t->answered)
         return length;
-    const std::string_view line(data, length);
+    const std::string line(data, length);
     if (line.rfind("HTTP/", 0) == 0) {
         t->contentLength = 0;
         t->location = false;
     }
-    constexpr std::string_view lengthName = "content-length:";
-    const std::string start = lowerAscii(line.substr(0, lengthName.size()));
-    if (start == lengthName) {
-        std::uint64_t value = 0;
-        size_t i = lengthName.size();
-        while (i < line.size() && line[i] == ' ')
-            ++i;
-        for (; i < line.size() && line[i] >= '0' && line[i] <= '9' && value < (std::uint64_t{1} << 60); ++i)
-            value = value * 10 + static_cast<std::uint64_t>(line[i] - '0');
-        t->contentLength = value;
-    }
-    if (start.rfind("location:", 0) == 0)
+    if (isHeaderNamed(line, "Content-Length"))
+        t->contentLength = static_cast<std::uint64_t>(std::max(0LL, decimalValue(HeaderValue(line))));
+    if (isHeaderNamed(line, "Location"))
         t->location = true;
     const bool blankLine = line == "\r\n" || line == "\n";
     if (!blankLine)
