@@ -53,11 +53,7 @@ UpdateWindow::UpdateWindow(UpdateEnvironment environment, QWidget* parent)
 
 UpdateWindow::~UpdateWindow()
 {
-    if (worker_.joinable()) {
-        download_->cancel();
-        worker_.join();
-        RemoveUpdateFiles();
-    }
+    abandonDownload();
     if (manualOpener_.joinable())
         manualOpener_.join();
 }
@@ -182,7 +178,7 @@ void UpdateWindow::showLatestProgress()
 
 void UpdateWindow::finishDownload(DownloadError error, const InstallOutcome& outcome)
 {
-    joinWorker();
+    waitForWorker();
     if (finishing_ || error == DownloadError::Cancelled)
         return;
     showLatestProgress();
@@ -230,10 +226,7 @@ bool UpdateWindow::ConfirmUpdateExit()
                                          BoxIcon::Question};
         if (!env_.dialogs.showBox(question))
             return false;
-        if (download_)
-            download_->cancel();
-        joinWorker();
-        RemoveUpdateFiles();
+        abandonDownload();
     }
     endProgram();
     return true;
@@ -246,22 +239,25 @@ void UpdateWindow::RemoveUpdateFiles()
         fs::remove(updateTempFile_, ignored);
 }
 
+void UpdateWindow::abandonDownload()
+{
+    if (!worker_.joinable())
+        return;
+    download_->cancel();
+    worker_.join();
+    RemoveUpdateFiles();
+}
+
 void UpdateWindow::endProgram()
 {
-    endsProgram_ = true;
     finishing_ = true;
     done(QDialog::Rejected);
 }
 
-void UpdateWindow::joinWorker()
+void UpdateWindow::waitForWorker()
 {
     if (worker_.joinable())
         worker_.join();
-}
-
-void UpdateWindow::waitForWorker()
-{
-    joinWorker();
 }
 
 void UpdateWindow::closeEvent(QCloseEvent* event)
@@ -293,12 +289,7 @@ bool UpdateWindow::eventFilter(QObject* watched, QEvent* event)
     if (watched == picture_ && event->type() == QEvent::MouseButtonDblClick
         && (static_cast<QMouseEvent*>(event)->modifiers() & Qt::ControlModifier)) {
         // The one way out that lets start-up go on; a download in progress is abandoned without a trace.
-        if (worker_.joinable()) {
-            download_->cancel();
-            joinWorker();
-            RemoveUpdateFiles();
-        }
-        endsProgram_ = false;
+        abandonDownload();
         finishing_ = true;
         done(QDialog::Accepted);
         return true;

@@ -50,12 +50,12 @@ public:
     // While a download runs: asks, and on OK cancels it and removes its files. False when the user chose to stay.
     bool ConfirmUpdateExit();
 
-    bool endsProgram() const { return endsProgram_; }
+    bool endsProgram() const { return result() != QDialog::Accepted; }
     const std::filesystem::path& updateTempFile() const { return updateTempFile_; }
     const std::filesystem::path& newProgramPath() const { return outcome_.newProgram; }
     bool downloadRunning() const { return worker_.joinable(); }
 
-    // Blocks until the worker has ended (tests).
+    // Blocks until the worker has ended.
     void waitForWorker();
 
 protected:
@@ -70,8 +70,9 @@ private:
     void showLatestProgress();
     void finishDownload(DownloadError error, const InstallOutcome& outcome);
     void RemoveUpdateFiles();
+    // A download still running is cancelled and its files removed.
+    void abandonDownload();
     void endProgram();
-    void joinWorker();
 
     UpdateEnvironment env_;
     QTabWidget* tabs_ = nullptr;
@@ -91,7 +92,6 @@ private:
     std::thread worker_;
     std::thread manualOpener_;
     InstallOutcome outcome_;
-    bool endsProgram_ = true;
     bool finishing_ = false; // the window is on its way out
 
     std::mutex progressMutex_;
