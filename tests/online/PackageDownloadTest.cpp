@@ -2,6 +2,7 @@
 #include "net/CookieStore.h"
 #include "online/DownloadProgressDisplay.h"
 #include "platform/TextCodec.h"
+#include "support/HeldDownload.h"
 #include "support/LoopbackServer.h"
 #include "support/TempDir.h"
 #include "support/TestCertificates.h"
@@ -60,20 +61,6 @@ protected:
                     return sink.write(body.data() + offset, std::min<size_t>(1000, body.size() - offset));
                 });
         });
-        host.server().Get("/held.rar", [this](const httplib::Request&, httplib::Response& res) {
-            // Answers, then sends nothing until the client goes away or the test ends.
-            res.set_chunked_content_provider("application/octet-stream", [this](size_t, httplib::DataSink& sink) {
-                heldArrived = true;
-                while (!releaseHeld) {
-                    if (!sink.is_writable()) {
-                        heldDropped = true;
-                        return false;
-                    }
-                    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-                }
-                return false;
-            });
-        });
         host.server().Get("/moved.rar",
                           [](const httplib::Request&, httplib::Response& res) { res.set_redirect("/pkg.rar"); });
         ASSERT_TRUE(host.start());
@@ -93,13 +80,9 @@ protected:
         return run;
     }
 
-    void TearDown() override { releaseHeld = true; }
-
     std::string body = bytesOf(300 * 1024 + 17);
-    std::atomic<bool> heldArrived{false};
-    std::atomic<bool> heldDropped{false};
-    std::atomic<bool> releaseHeld{false};
     LoopbackServer host;
+    HeldDownload held{host.server(), "/held.rar"};
     TempDir dir;
     std::mutex mutex;
     httplib::Headers headers;
@@ -206,7 +189,7 @@ TEST_F(Download, CancelEndsASilentTransferAtOnceAndDropsTheConnection)
 {
     PackageDownload job(host.url("/held.rar"), "", dir.file("gx.tmp"));
     std::thread worker([&] { EXPECT_EQ(job.run(), DownloadError::Cancelled); });
-    while (!heldArrived)
+    while (!held.arrived())
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     // Long enough for the transfer to settle into waiting for the body.
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
@@ -214,9 +197,9 @@ TEST_F(Download, CancelEndsASilentTransferAtOnceAndDropsTheConnection)
     job.cancel();
     worker.join();
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(300));
-    for (int i = 0; i < 200 && !heldDropped; ++i)
+    for (int i = 0; i < 200 && !held.dropped(); ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    EXPECT_TRUE(heldDropped) << "the server still holds the connection";
+    EXPECT_TRUE(held.dropped()) << "the server still holds the connection";
 }
 
 TEST(DownloadProgressDisplay, TextsForKnownValues)

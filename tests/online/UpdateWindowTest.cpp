@@ -3,6 +3,7 @@
 #include "platform/ProgramLauncher.h"
 #include "platform/TextCodec.h"
 #include "support/FakeDialogs.h"
+#include "support/HeldDownload.h"
 #include "support/LoopbackServer.h"
 #include "support/RarWriter.h"
 #include "support/TempDir.h"
@@ -46,20 +47,6 @@ struct PackageHost {
                                          return !stopSlow && sink.write(std::string(2048, 's').data(), 2048);
                                      });
         });
-        host.server().Get("/held/pkg.rar", [this](const httplib::Request&, httplib::Response& res) {
-            // Answers, then sends nothing until the client goes away.
-            res.set_chunked_content_provider("application/octet-stream", [this](size_t, httplib::DataSink& sink) {
-                heldArrived = true;
-                while (!stopSlow) {
-                    if (!sink.is_writable()) {
-                        heldDropped = true;
-                        return false;
-                    }
-                    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-                }
-                return false;
-            });
-        });
         host.start();
     }
     ~PackageHost() { stopSlow = true; }
@@ -67,9 +54,8 @@ struct PackageHost {
     std::mutex mutex;
     std::map<std::string, std::string> packages;
     std::atomic<bool> stopSlow{false};
-    std::atomic<bool> heldArrived{false};
-    std::atomic<bool> heldDropped{false};
     LoopbackServer host;
+    HeldDownload held{host.server(), "/held/pkg.rar"};
 };
 
 // Starts a program by running it, as the real launcher does, and records what it was asked.
@@ -370,7 +356,7 @@ TEST_F(UpdateWindowTest, ClosingWhileTheHostSendsNothingIsPromptAndDropsTheTrans
 {
     auto window = open(server.host.url("/held/pkg.rar"));
     click(*window, "按钮_开始更新");
-    ASSERT_TRUE(QTest::qWaitFor([this] { return server.heldArrived.load(); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([this] { return server.held.arrived(); }, 5000));
     QTest::qWait(100);
     ASSERT_TRUE(window->downloadRunning());
 
@@ -381,7 +367,7 @@ TEST_F(UpdateWindowTest, ClosingWhileTheHostSendsNothingIsPromptAndDropsTheTrans
     EXPECT_FALSE(window->downloadRunning());
     EXPECT_FALSE(window->isVisible());
     EXPECT_FALSE(fs::exists(run() / "gx.tmp"));
-    EXPECT_TRUE(QTest::qWaitFor([this] { return server.heldDropped.load(); }, 2000));
+    EXPECT_TRUE(QTest::qWaitFor([this] { return server.held.dropped(); }, 2000));
 }
 
 TEST_F(UpdateWindowTest, WaysOut)

@@ -6,11 +6,15 @@
 ServiceStandIn::ServiceStandIn()
 {
     httplib::Server& server = loopback_.server();
-    server.Get(typesPath, [this](const httplib::Request& request, httplib::Response& response) {
-        record(request, true);
-        std::lock_guard lock(mutex_);
-        response.set_content(answers_.types, "text/html; charset=utf-8");
-    });
+    // A path that answers what the test set, with the content type the service gives it.
+    const auto answering = [this](std::string Answers::*answer, const char* contentType) {
+        return [this, answer, contentType](const httplib::Request& request, httplib::Response& response) {
+            record(request, true);
+            std::lock_guard lock(mutex_);
+            response.set_content(answers_.*answer, contentType);
+        };
+    };
+    server.Get(typesPath, answering(&Answers::types, "text/html; charset=utf-8"));
     server.Get(captchaPath, [this](const httplib::Request& request, httplib::Response& response) {
         record(request, true);
         // The answer is the one set when the request arrived, however long it takes.
@@ -44,16 +48,8 @@ ServiceStandIn::ServiceStandIn()
         response.set_header("Set-Cookie", cookie + "; path=/");
         response.set_content(answers.captcha, answers.captchaType.c_str());
     });
-    server.Post(submitPath, [this](const httplib::Request& request, httplib::Response& response) {
-        record(request, true);
-        std::lock_guard lock(mutex_);
-        response.set_content(answers_.submit, "text/html; charset=utf-8");
-    });
-    server.Post(recordsPath, [this](const httplib::Request& request, httplib::Response& response) {
-        record(request, true);
-        std::lock_guard lock(mutex_);
-        response.set_content(answers_.records, "application/json; charset=utf-8");
-    });
+    server.Post(submitPath, answering(&Answers::submit, "text/html; charset=utf-8"));
+    server.Post(recordsPath, answering(&Answers::records, "application/json; charset=utf-8"));
     const auto unknown = [this](const httplib::Request& request, httplib::Response& response) {
         record(request, false);
         response.status = 404;
