@@ -1,5 +1,6 @@
 #include "app/Program.h"
 
+#include "app/IniFile.h"
 #include "app/MainWindow.h"
 #include "app/ProgramState.h"
 #include "net/OutsideHosts.h"
@@ -19,7 +20,7 @@ constexpr int kSoftwareId = 32;
 
 Program::Program(ProgramState& state, MainWindow& window, SpeechSynthesis& speech, Dialogs& dialogs,
                  const ProgramPaths& paths)
-    : state_(state), window_(window), speech_(speech), paths_(paths), catalogue_(window.optionLists(), state.voiceList),
+    : state_(state), window_(window), speech_(speech), catalogue_(window.optionLists(), state.voiceList),
       settings_(window, dialogs, paths, [&window] { window.UpdateCharCount(); }),
       web_(state.speech, window, speech.media(), OutsideHosts::current().webTts, paths.temporaryDirectory())
 {
@@ -41,7 +42,9 @@ bool Program::OnMainWindowCreated()
     setWindowTitle();
     // The option lists and the settings load inside the engine set-up, so they are ready whatever the engine does.
     speech_.SetUpSpeechSdk([this] {
-        catalogue_.FillOptionLists([this] { settings_.LoadSettings(); }, [this] { settings_.LoadComboSelections(); });
+        const IniFile stored = settings_.ReadSettings();
+        catalogue_.FillOptionLists([&] { settings_.LoadSettings(stored); },
+                                   [&] { SettingsFile::LoadComboSelections(window_, stored); });
     });
     return true;
 }

@@ -31,7 +31,6 @@ public:
 
     OptionCatalogue& catalogue() { return catalogue_; }
     const SettingsFile& settings() const { return settings_; }
-    const ProgramPaths& paths() const { return paths_; }
 
 private:
     void setWindowTitle();
@@ -39,7 +38,6 @@ private:
     ProgramState& state_;
     MainWindow& window_;
     SpeechSynthesis& speech_;
-    const ProgramPaths& paths_;
     OptionCatalogue catalogue_;
     SettingsFile settings_;
     WebVoiceRoute web_;

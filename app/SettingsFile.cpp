@@ -167,18 +167,17 @@ bool SettingsFile::SaveSettings() const
     return false;
 }
 
-void SettingsFile::LoadSettings() const
+IniFile SettingsFile::ReadSettings() const
 {
-    const IniFile ini = IniFile::load(LoadedFilePath());
+    return IniFile::load(LoadedFilePath());
+}
+
+void SettingsFile::LoadSettings(const IniFile& ini) const
+{
     LoadComboSelections(window_, ini);
     LoadEditTexts(window_, ini);
     if (updateCharCount_)
         updateCharCount_();
-}
-
-void SettingsFile::LoadComboSelections() const
-{
-    LoadComboSelections(window_, IniFile::load(LoadedFilePath()));
 }
 
 int SettingsFile::SaveEditTexts(const QWidget& window, IniFile& ini)

@@ -22,14 +22,15 @@ public:
     // directory, the config.ini found there.
     std::filesystem::path LoadedFilePath() const;
 
-    // Each reads or writes the file once. When the file cannot be written the other place (run
+    // Reads the file once and writes it. When the file cannot be written the other place (run
     // directory or user's config directory; never an installed copy's directory) is tried; when
     // none can be, a message box names the paths tried and the reasons, and the close goes on.
     // False then.
     bool SaveSettings() const;
-    void LoadSettings() const;
-    // The second pass of the start-up, once the voice and compression lists match the stored choices.
-    void LoadComboSelections() const;
+    // The settings as stored, read once for both passes of the start-up: LoadSettings, and
+    // LoadComboSelections again once the voice and compression lists match the stored choices.
+    IniFile ReadSettings() const;
+    void LoadSettings(const IniFile& file) const;
 
     // The walks over the window's controls of one kind; each returns how many it found.
     static int SaveEditTexts(const QWidget& window, IniFile& file);
