@@ -30,8 +30,7 @@ std::string utf16ToGbk(std::string_view bytes, bool bigEndian)
     if (bigEndian)
         for (size_t i = 0; i + 1 < little.size(); i += 2)
             std::swap(little[i], little[i + 1]);
-    // Both conversions stop at the first zero unit, which ends the text anyway.
-    return Utf16ToMultiByte(MultiByteToUtf16(little, CodePage::Utf16Le), CodePage::Gbk);
+    return convert(little, Encoding::Utf16Le, Encoding::Gbk, Unmappable::Replace).value_or(std::string());
 }
 
 bool startsWith(std::string_view text, std::string_view prefix)
