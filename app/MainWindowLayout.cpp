@@ -3,6 +3,7 @@
 #include "app/ListWidths.h"
 #include "app/StatusBar.h"
 #include "net/OutsideHosts.h"
+#include "platform/PlacedWidget.h"
 
 #include <QComboBox>
 #include <QFont>
@@ -15,22 +16,9 @@
 // group box where there is one, else to the window.
 namespace {
 
-template <typename Widget>
-Widget* place(Widget* widget, const char* name, int left, int top, int width, int height)
-{
-    widget->setObjectName(QString::fromUtf8(name));
-    widget->setGeometry(left, top, width, height);
-    return widget;
-}
-
 QGroupBox* groupBox(QWidget* parent, const char* name, const char* caption, int l, int t, int w, int h)
 {
     return place(new QGroupBox(QString::fromUtf8(caption), parent), name, l, t, w, h);
-}
-
-QLabel* label(QWidget* parent, const char* name, const char* caption, int l, int t, int w, int h)
-{
-    return place(new QLabel(QString::fromUtf8(caption), parent), name, l, t, w, h);
 }
 
 QPushButton* button(QWidget* parent, const char* name, const char* caption, int l, int t, int w, int h)

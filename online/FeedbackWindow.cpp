@@ -10,6 +10,7 @@
 #include "platform/AsciiText.h"
 #include "platform/Dialogs.h"
 #include "platform/EditText.h"
+#include "platform/PlacedWidget.h"
 #include "platform/TextCodec.h"
 
 #include <QCheckBox>
@@ -72,15 +73,6 @@ protected:
             QLabel::mousePressEvent(event);
     }
 };
-
-template <typename Widget>
-Widget* place(Widget* widget, const char* name, int left, int top, int width, int height)
-{
-    if (name != nullptr)
-        widget->setObjectName(QString::fromUtf8(name));
-    widget->setGeometry(left, top, width, height);
-    return widget;
-}
 
 void label(QWidget* page, const char* caption, int left, int top, int width)
 {

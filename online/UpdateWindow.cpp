@@ -4,6 +4,7 @@
 #include "online/ShareServices.h"
 #include "platform/Browser.h"
 #include "platform/Dialogs.h"
+#include "platform/PlacedWidget.h"
 #include "platform/ProgramLauncher.h"
 #include "platform/TextCodec.h"
 
@@ -28,19 +29,6 @@ const QString idleCaption = QStringLiteral("开始更新(&U)");
 const QString resolvingCaption = QStringLiteral("准备中...");
 const QString downloadingCaption = QStringLiteral("更新中...");
 const QString doneCaption = QStringLiteral("更新完成");
-
-template <typename Widget>
-Widget* place(Widget* widget, const char* name, int left, int top, int width, int height)
-{
-    widget->setObjectName(QString::fromUtf8(name));
-    widget->setGeometry(left, top, width, height);
-    return widget;
-}
-
-QLabel* label(QWidget* parent, const char* name, const char* caption, int l, int t, int w, int h)
-{
-    return place(new QLabel(QString::fromUtf8(caption), parent), name, l, t, w, h);
-}
 
 } // namespace
 
