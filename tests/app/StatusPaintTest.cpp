@@ -1,6 +1,7 @@
 // What the X server shows while the window waits for a web voice answer. Runs under Xvfb (see
 // tests/e2e): offscreen there is no server to read back from, and the test skips.
 #include "support/AppFixture.h"
+#include "support/LoopbackServer.h"
 #include "support/ScopedEnvironment.h"
 
 #include "app/StatusBar.h"
@@ -11,8 +12,6 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QTest>
-
-#include <httplib.h>
 
 #include <atomic>
 #include <cstdlib>
@@ -41,18 +40,15 @@ TEST(StatusPaintTest, TheStatusTextIsOnScreenWhileTheWebVoiceHostHoldsItsAnswer)
     std::atomic<WId> window{0};
     std::atomic<bool> asked{false};
     QImage duringWait;
-    httplib::Server host;
-    host.Get("/gettts", [&](const httplib::Request&, httplib::Response& response) {
+    LoopbackServer host;
+    host.server().Get("/gettts", [&](const httplib::Request&, httplib::Response& response) {
         std::this_thread::sleep_for(std::chrono::milliseconds(300));
         duringWait = screenshot(window, scratch.file("during.png"));
         asked = true;
         response.set_content("ID3\x03 held answer", "audio/mpeg");
     });
-    const int port = host.bind_to_any_port("127.0.0.1");
-    std::thread serving([&] { host.listen_after_bind(); });
-    while (!host.is_running())
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    ScopedEnvironment hostVariable("LANGQUE_HOST_WEB_TTS", "127.0.0.1:" + std::to_string(port));
+    ASSERT_TRUE(host.start());
+    ScopedEnvironment hostVariable("LANGQUE_HOST_WEB_TTS", host.host());
 
     RunningProgram app(scratch.path());
     app.window.show();
@@ -70,7 +66,6 @@ TEST(StatusPaintTest, TheStatusTextIsOnScreenWhileTheWebVoiceHostHoldsItsAnswer)
     app.window.startButton()->click();
     ASSERT_TRUE(asked);
     host.stop();
-    serving.join();
 
     // The same text painted at leisure, for comparison.
     app.window.SetStatusText(gbk("正在合成语音,请稍候..."));
