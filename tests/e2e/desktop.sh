@@ -67,6 +67,24 @@ wait_for_window() {
 
 fail() { echo "FAIL: $*" >&2; exit 1; }
 
+# Starts a local stand-in host, a command that prints its port first, and points the program at it:
+# the variable named first becomes 127.0.0.1:PORT. HOST_PID is the host's pid.
+start_host() {
+  local variable=$1 port="$E2E_WORK/$1.port"
+  shift
+  "$@" >"$port" &
+  HOST_PID=$!
+  E2E_PIDS+=("$HOST_PID")
+  for _ in $(seq 50); do [ -s "$port" ] && break; sleep 0.1; done
+  [ -s "$port" ] || fail "the host for $variable did not start"
+  export "$variable=127.0.0.1:$(cat "$port")"
+}
+
+# The web voice host: answers with the MP3 and logs each request; "hold" keeps each answer back.
+start_web_voice_host() {
+  start_host LANGQUE_HOST_WEB_TTS python3 "$(dirname "${BASH_SOURCE[0]}")/tts_host.py" "$@"
+}
+
 # Starts the program of a run directory and waits for its main window: APP is its pid, WIN the window.
 start_program() {
   local run=$1 log=$2
@@ -117,6 +135,16 @@ type_text() {
 # Clicks a point of the main window, given in window coordinates.
 click_at() {
   xdotool mousemove --window "$WIN" "$1" "$2" click 1
+}
+
+# 组合框_引擎类型 (at 392+83+80, 5+29+10): opened, and the item that many places below the first taken.
+choose_engine_type() {
+  local keys=() i
+  for ((i = 0; i < $1; i++)); do keys+=(Down); done
+  click_at 555 44
+  sleep 0.3
+  xdotool key "${keys[@]}" Return
+  sleep 0.3
 }
 
 # Asks the program to end, as a logout does, and expects a clean exit.

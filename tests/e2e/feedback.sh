@@ -11,10 +11,7 @@ export TMPDIR="$E2E_WORK/tmp"
 mkdir -p "$TMPDIR"
 
 log="$E2E_WORK/requests.log"
-"$build/tests/e2e/e2e_service_host" "$log" >"$E2E_WORK/port" &
-E2E_PIDS+=($!)
-for _ in $(seq 50); do [ -s "$E2E_WORK/port" ] && break; sleep 0.1; done
-export LANGQUE_HOST_SERVICE="127.0.0.1:$(cat "$E2E_WORK/port")"
+start_host LANGQUE_HOST_SERVICE "$build/tests/e2e/e2e_service_host" "$log"
 
 # Waits until a line matching the pattern is in the request log.
 wait_for_request() {

@@ -9,11 +9,8 @@ make_run_directory "$build" "$run"
 start_program "$run" "$E2E_WORK/app1.log"
 # The text box, cleared and typed into.
 type_text "hello langque"
-# The engine type list at 392+83+80, 5+29+10: open it and take the second item.
-click_at 555 44
-sleep 0.3
-xdotool key Down Return
-sleep 0.3
+# The second engine type.
+choose_engine_type 1
 close_program
 
 [ -f "$run/config.ini" ] || fail "no config.ini written"

@@ -8,18 +8,12 @@ run="$E2E_WORK/run"
 make_run_directory "$build" "$run"
 
 : >"$E2E_WORK/tone.mp3"
-python3 "$(dirname "$0")/tts_host.py" "$E2E_WORK/tone.mp3" "$E2E_WORK/requests.log" hold >"$E2E_WORK/port" &
-E2E_PIDS+=($!)
-for _ in $(seq 50); do [ -s "$E2E_WORK/port" ] && break; sleep 0.1; done
-export LANGQUE_HOST_WEB_TTS="127.0.0.1:$(cat "$E2E_WORK/port")"
+start_web_voice_host "$E2E_WORK/tone.mp3" "$E2E_WORK/requests.log" hold
 
 start_program "$run" "$E2E_WORK/app.log"
 type_text "held answer"
-# 组合框_引擎类型: the fourth item, 多语言语音引擎.
-click_at 555 44
-sleep 0.3
-xdotool key Down Down Down Return
-sleep 0.3
+# The fourth engine type, 多语言语音引擎.
+choose_engine_type 3
 press_start
 for _ in $(seq 50); do [ -s "$E2E_WORK/requests.log" ] && break; sleep 0.1; done
 grep -q '^/gettts?' "$E2E_WORK/requests.log" || fail "the host was not asked"

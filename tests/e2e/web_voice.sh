@@ -11,19 +11,12 @@ make_run_directory "$build" "$run"
 
 sox -n -r 16000 -c 1 "$E2E_WORK/tone.wav" synth 3 sine 440 vol 0.5
 lame --quiet "$E2E_WORK/tone.wav" "$E2E_WORK/tone.mp3"
-python3 "$(dirname "$0")/tts_host.py" "$E2E_WORK/tone.mp3" "$E2E_WORK/requests.log" >"$E2E_WORK/port" &
-host_pid=$!
-E2E_PIDS+=($host_pid)
-for _ in $(seq 50); do [ -s "$E2E_WORK/port" ] && break; sleep 0.1; done
-export LANGQUE_HOST_WEB_TTS="127.0.0.1:$(cat "$E2E_WORK/port")"
+start_web_voice_host "$E2E_WORK/tone.mp3" "$E2E_WORK/requests.log"
 
 start_program "$run" "$E2E_WORK/app.log"
 type_text "hello"
-# 组合框_引擎类型: the fourth item, 多语言语音引擎; then 组合框_发音人: the seventh, 英语.
-click_at 555 44
-sleep 0.3
-xdotool key Down Down Down Return
-sleep 0.3
+# The fourth engine type, 多语言语音引擎; then 组合框_发音人: the seventh, 英语.
+choose_engine_type 3
 click_at 555 75
 sleep 0.3
 xdotool key Down Down Down Down Down Down Return
@@ -44,8 +37,8 @@ cmp -s "$run/合成语音.mp3" "$E2E_WORK/tone.mp3" || fail "合成语音.mp3 is
 
 # 停止播放 under this engine type closes the MP3; with the host gone nothing plays.
 click_at 339 401
-kill "$host_pid"
-wait "$host_pid" 2>/dev/null || true
+kill "$HOST_PID"
+wait "$HOST_PID" 2>/dev/null || true
 sleep 0.5
 start_recording "$E2E_WORK/gone.raw"
 press_start
