@@ -9,14 +9,11 @@
 #include "net/UrlCoding.h"
 
 #include <algorithm>
-#include <cctype>
 #include <chrono>
 #include <utility>
 #include <vector>
 
 namespace {
-
-constexpr int maxRedirects = 20;
 
 // Request headers as set one by one: a later header of the same name replaces the earlier one.
 class HeaderSet {
@@ -163,7 +160,7 @@ std::string SendComHttpRequest(const ComHttpRequest& request)
         curl_easy_setopt(handle, CURLOPT_COOKIE, stepJar.c_str());
 
     const std::string& payload = request.byteBody.empty() ? request.body : request.byteBody;
-    bool withBody = request.usePost == HttpVerb::Post || !payload.empty();
+    const bool withBody = request.usePost == HttpVerb::Post || !payload.empty();
     if (withBody) {
         curl_easy_setopt(handle, CURLOPT_POST, 1L);
         curl_easy_setopt(handle, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(payload.size()));
@@ -174,37 +171,18 @@ std::string SendComHttpRequest(const ComHttpRequest& request)
         curl_easy_setopt(handle, CURLOPT_HTTPGET, 1L);
     }
 
-    bool completed = false;
-    for (int step = 0;; ++step) {
-        if (transfer.perform() != CURLE_OK)
-            break;
-        long status = 0;
-        char* next = nullptr;
-        curl_easy_getinfo(handle, CURLINFO_RESPONSE_CODE, &status);
-        curl_easy_getinfo(handle, CURLINFO_REDIRECT_URL, &next);
-        if (request.noRedirect || next == nullptr || status < 300 || status > 399) {
-            completed = true;
-            break;
-        }
-        if (step == maxRedirects)
-            break;
-        const std::string target = requestAddress(next);
-        std::string received = cookiesSetBy(headerLinesOf(transfer.headers()));
-        MergeCookies(stepJar, received);
-        curl_easy_setopt(handle, CURLOPT_COOKIE, stepJar.empty() ? nullptr : stepJar.c_str());
-        // As a browser does: a 303, and a 301 or 302 after a request with a body, go on as a GET
-        // without one; 307 and 308 repeat the request as it was.
-        if (withBody && (status == 301 || status == 302 || status == 303)) {
-            curl_easy_setopt(handle, CURLOPT_CUSTOMREQUEST, nullptr);
-            curl_easy_setopt(handle, CURLOPT_HTTPGET, 1L);
-            withBody = false;
-        }
-        curl_easy_setopt(handle, CURLOPT_URL, target.c_str());
-    }
+    const CURLcode code = request.noRedirect
+        ? transfer.perform()
+        : transfer.performFollowingRedirects(withBody, [&](const std::string& target) {
+              std::string received = cookiesSetBy(headerLinesOf(transfer.headers()));
+              MergeCookies(stepJar, received);
+              curl_easy_setopt(handle, CURLOPT_COOKIE, stepJar.empty() ? nullptr : stepJar.c_str());
+              return requestAddress(target);
+          });
 
     std::string result;
     std::string headerText;
-    if (completed) {
+    if (code == CURLE_OK) {
         result = transfer.body().take();
         headerText = headerLinesOf(transfer.headers());
     }

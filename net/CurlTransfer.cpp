@@ -116,6 +116,31 @@ CURLcode CurlTransfer::perform()
     return driveTransfer(handle_, watcher_, [this] { return idleTimeLeft(); });
 }
 
+CURLcode
+CurlTransfer::performFollowingRedirects(bool withBody,
+                                        const std::function<std::string(const std::string& target)>& nextAddress)
+{
+    for (long step = 0;; ++step) {
+        if (const CURLcode code = perform(); code != CURLE_OK)
+            return code;
+        long status = 0;
+        char* next = nullptr;
+        curl_easy_getinfo(handle_, CURLINFO_RESPONSE_CODE, &status);
+        curl_easy_getinfo(handle_, CURLINFO_REDIRECT_URL, &next);
+        if (next == nullptr || status < 300 || status > 399)
+            return CURLE_OK;
+        if (step == maxRedirects)
+            return CURLE_TOO_MANY_REDIRECTS;
+        const std::string address = nextAddress(next);
+        if (status == 303 || (withBody && (status == 301 || status == 302))) {
+            curl_easy_setopt(handle_, CURLOPT_CUSTOMREQUEST, nullptr);
+            curl_easy_setopt(handle_, CURLOPT_HTTPGET, 1L);
+            withBody = false;
+        }
+        curl_easy_setopt(handle_, CURLOPT_URL, address.c_str());
+    }
+}
+
 CURLcode driveTransfer(CURL* handle, TransferWatcher* watcher, const std::function<long long()>& timeLeft)
 {
     const auto stopRequested = [watcher] {

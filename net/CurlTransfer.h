@@ -38,6 +38,14 @@ public:
 
     // Runs the handle's transfer to its end: CURLE_OK, or why it failed.
     CURLcode perform();
+    // For a handle whose redirects libcurl must not follow itself (CURLOPT_FOLLOWLOCATION off): runs the
+    // transfer and then each redirect the answers name, at most maxRedirects of them
+    // (CURLE_TOO_MANY_REDIRECTS beyond), by the rules libcurl and browsers apply: a 303, and a 301 or
+    // 302 to a request with a body, go on as a plain GET without the body; 307 and 308 repeat the
+    // request as it was. nextAddress turns each target as the answer names it into the address asked
+    // for, and may set options for that step.
+    CURLcode performFollowingRedirects(bool withBody,
+                                       const std::function<std::string(const std::string& target)>& nextAddress);
 
     // The header block of the latest response: status line, header lines, blank line.
     std::string& headers() { return headers_; }
@@ -67,6 +75,9 @@ private:
     curl_off_t lastDown_ = 0;
     curl_off_t lastUp_ = 0;
 };
+
+// The most redirects one request follows, whether libcurl follows them or performFollowingRedirects does.
+inline constexpr long maxRedirects = 20;
 
 // The loop of CurlTransfer, for a transfer with callbacks of its own (the package download): drives handle's transfer
 // to its end on a multi handle of its own, CURLE_OK or why it failed. It stops at once, whatever the server does, when

@@ -61,7 +61,7 @@ HttpResult performExchange(RequestExchange& exchange)
         + percentEncodeUnsafeBytes(path);
     curl_easy_setopt(handle, CURLOPT_URL, address.c_str());
     curl_easy_setopt(handle, CURLOPT_FOLLOWLOCATION, 1L);
-    curl_easy_setopt(handle, CURLOPT_MAXREDIRS, 20L);
+    curl_easy_setopt(handle, CURLOPT_MAXREDIRS, maxRedirects);
     curl_easy_setopt(handle, CURLOPT_HTTP_VERSION, static_cast<long>(CURL_HTTP_VERSION_1_1));
     curl_easy_setopt(handle, CURLOPT_BUFFERSIZE, 256L * 1024);
     curl_easy_setopt(handle, CURLOPT_USERAGENT, in.userAgent.c_str());
@@ -110,25 +110,11 @@ HttpResult performExchange(RequestExchange& exchange)
         curl_easy_setopt(handle, CURLOPT_CUSTOMREQUEST, in.method.c_str());
         curl_easy_setopt(handle, CURLOPT_FOLLOWLOCATION, 0L);
     }
-
-    bool posting = post;
-    for (int step = 0;; ++step) {
-        if (transfer.perform() != CURLE_OK)
-            return {};
-        long status = 0;
-        char* next = nullptr;
-        curl_easy_getinfo(handle, CURLINFO_RESPONSE_CODE, &status);
-        curl_easy_getinfo(handle, CURLINFO_REDIRECT_URL, &next);
-        if (!spelledVerb || next == nullptr || status < 300 || status > 399 || step == 20)
-            break;
-        const std::string target = next;
-        if (status == 303 || (posting && (status == 301 || status == 302))) {
-            curl_easy_setopt(handle, CURLOPT_CUSTOMREQUEST, nullptr);
-            curl_easy_setopt(handle, CURLOPT_HTTPGET, 1L);
-            posting = false;
-        }
-        curl_easy_setopt(handle, CURLOPT_URL, target.c_str());
-    }
+    const CURLcode code = spelledVerb
+        ? transfer.performFollowingRedirects(post, [](const std::string& target) { return target; })
+        : transfer.perform();
+    if (code != CURLE_OK)
+        return {};
 
     HttpResult result;
     result.success = true;

@@ -1,4 +1,5 @@
 #include "net/HttpRequest.h"
+#include "net/ComHttpRequest.h"
 #include "net/CookieStore.h"
 #include "net/CurlGlobal.h"
 #include "net/TransferCancellation.h"
@@ -318,6 +319,62 @@ TEST_F(HttpRequestTest, RedirectedPostContinuesAsGetWhateverTheVerbsSpelling)
         EXPECT_EQ(seen[seenBefore + 1].requestLine, row.secondLine);
         EXPECT_EQ(seen[seenBefore + 1].body, row.secondBody);
         seenBefore = seen.size();
+    }
+}
+
+// Twenty redirects are followed and a twenty-first fails the request, whether libcurl follows them
+// (an upper-case verb) or the request does, step by step (any other spelling, and the request object).
+TEST_F(HttpRequestTest, RedirectsAreFollowedTwentyTimesWhoeverFollowsThem)
+{
+    // "/step/last" moves on to "/step+1/last" until last.
+    RawHttpServer server([](const RawRequest& request) {
+        const std::string target = request.target();
+        const size_t slash = target.find('/', 1);
+        const int step = std::stoi(target.substr(1, slash - 1));
+        const std::string last = target.substr(slash + 1);
+        if (step == std::stoi(last))
+            return RawHttpServer::response("arrived");
+        return RawHttpServer::response("", "Location: /" + std::to_string(step + 1) + "/" + last + "\r\n", "302 Found");
+    });
+    struct Row {
+        const char* name;
+        std::function<std::string(const std::string& url)> send;
+        std::string verb;
+    };
+    const Row rows[] = {
+        {"SendHttpRequest GET",
+         [](const std::string& url) {
+             HttpRequest request;
+             request.url = url;
+             return SendHttpRequest(request);
+         },
+         "GET"},
+        {"SendHttpRequest get",
+         [](const std::string& url) {
+             HttpRequest request;
+             request.url = url;
+             request.method = "get";
+             return SendHttpRequest(request);
+         },
+         "get"},
+        {"SendComHttpRequest",
+         [](const std::string& url) {
+             ComHttpRequest request;
+             request.url = url;
+             return SendComHttpRequest(request);
+         },
+         "GET"},
+    };
+    size_t before = 0;
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        EXPECT_EQ(row.send(server.url("/1/21")), "arrived");
+        EXPECT_EQ(row.send(server.url("/1/22")), "");
+        const std::vector<RawRequest> seen = server.requests();
+        ASSERT_EQ(seen.size(), before + 21 + 21);
+        EXPECT_EQ(seen[before + 20].requestLine, row.verb + " /21/21 HTTP/1.1");
+        EXPECT_EQ(seen.back().requestLine, row.verb + " /21/22 HTTP/1.1");
+        before = seen.size();
     }
 }
 
