@@ -146,9 +146,8 @@ std::string Utf8BytesToGbk(std::string_view utf8Bytes)
 {
     const std::string wellFormed =
         convert(utf8Bytes, Encoding::Utf8, Encoding::Utf8, Unmappable::Replace).value_or(std::string());
-    const QByteArray composed =
-        composeMarkedClusters(QString::fromUtf8(wellFormed.data(), static_cast<qsizetype>(wellFormed.size()))).toUtf8();
-    return gbk(std::string_view(composed.constData(), static_cast<size_t>(composed.size())));
+    return fromQString(
+        composeMarkedClusters(QString::fromUtf8(wellFormed.data(), static_cast<qsizetype>(wellFormed.size()))));
 }
 
 std::string UnescapeUnicode(std::string_view input)
