@@ -5,7 +5,6 @@
 #include "platform/AsciiText.h"
 
 #include <algorithm>
-#include <cctype>
 #include <vector>
 
 namespace {

@@ -9,6 +9,14 @@ namespace {
 // A header block beyond this is no answer this program can use.
 constexpr size_t headerBlockLimit = size_t{1} << 20;
 
+// What a wait without a limit counts as, in milliseconds: a day.
+constexpr long long noLimit = 24LL * 3600 * 1000;
+
+bool stopRequested(const TransferWatcher* watcher)
+{
+    return transfersCancelled() || (watcher != nullptr && watcher->abandoned());
+}
+
 struct MultiGuard {
     TransferWatcher* watcher;
     CURLM* multi;
@@ -91,18 +99,13 @@ int CurlTransfer::onProgress(void* user, curl_off_t, curl_off_t down, curl_off_t
         transfer->lastUp_ = up;
         transfer->lastActivity_ = Clock::now();
     }
-    return transfer->stopRequested() || transfer->idleTimeLeft() < 0 ? 1 : 0;
-}
-
-bool CurlTransfer::stopRequested() const
-{
-    return transfersCancelled() || (watcher_ != nullptr && watcher_->abandoned());
+    return stopRequested(transfer->watcher_) || transfer->idleTimeLeft() < 0 ? 1 : 0;
 }
 
 long long CurlTransfer::idleTimeLeft() const
 {
     if (idleLimit_.count() <= 0 || !connected_)
-        return 24LL * 3600 * 1000;
+        return noLimit;
     const auto idle = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - lastActivity_);
     return (idleLimit_ - idle).count();
 }
@@ -143,10 +146,7 @@ CurlTransfer::performFollowingRedirects(bool withBody,
 
 CURLcode driveTransfer(CURL* handle, TransferWatcher* watcher, const std::function<long long()>& timeLeft)
 {
-    const auto stopRequested = [watcher] {
-        return transfersCancelled() || (watcher != nullptr && watcher->abandoned());
-    };
-    if (stopRequested())
+    if (stopRequested(watcher))
         return CURLE_ABORTED_BY_CALLBACK;
     CURLM* multi = curl_multi_init();
     if (multi == nullptr)
@@ -166,9 +166,9 @@ CURLcode driveTransfer(CURL* handle, TransferWatcher* watcher, const std::functi
             return CURLE_FAILED_INIT;
         if (running == 0)
             break;
-        if (stopRequested())
+        if (stopRequested(watcher))
             return CURLE_ABORTED_BY_CALLBACK;
-        const long long left = timeLeft ? timeLeft() : 24LL * 3600 * 1000;
+        const long long left = timeLeft ? timeLeft() : noLimit;
         if (left < 0)
             return CURLE_OPERATION_TIMEDOUT;
         const int waitMs = static_cast<int>(std::min<long long>(1000, left + 1));

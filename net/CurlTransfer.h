@@ -60,7 +60,6 @@ private:
     static int onPrerequest(void* user, char*, char*, int, int);
     static int onProgress(void* user, curl_off_t, curl_off_t down, curl_off_t, curl_off_t up);
 
-    bool stopRequested() const;
     // Milliseconds left before the idle limit passes; a day when there is none.
     long long idleTimeLeft() const;
 

@@ -2,7 +2,6 @@
 
 #include "platform/AsciiText.h"
 
-#include <algorithm>
 #include <limits>
 
 namespace {

@@ -4,8 +4,6 @@
 #include "platform/AudioOutput.h"
 #include "platform/Mp3Decoder.h"
 
-#include <algorithm>
-#include <cctype>
 #include <fstream>
 #include <iterator>
 #include <optional>
