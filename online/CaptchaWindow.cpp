@@ -38,9 +38,8 @@ void CaptchaWindow::LoadCaptcha()
     request.url = state_.CaptchaImageUrl;
     const std::string image = SendHttpRequest(request);
     QPixmap pixmap;
-    // An answer that is no picture leaves the box empty; the user can click for another.
-    if (!pixmap.loadFromData(reinterpret_cast<const uchar*>(image.data()), static_cast<uint>(image.size())))
-        pixmap = QPixmap();
+    // An answer that is no picture leaves the pixmap null and the box empty; the user can click for another.
+    pixmap.loadFromData(reinterpret_cast<const uchar*>(image.data()), static_cast<uint>(image.size()));
     picture_->setPixmap(pixmap);
     codeBox_->clear();
     codeBox_->setFocus();
