@@ -87,7 +87,7 @@ ComTimeouts comTimeoutsFor(int timeoutSeconds)
 
 std::string defaultComRequestHeaders(const std::string& url)
 {
-    return "Referer: " + url + "\r\nAccept: */*\r\nAccept-Language: zh-cn\r\nUser-Agent: " + defaultAgent
+    return headerLine("Referer", url) + "Accept: */*\r\nAccept-Language: zh-cn\r\nUser-Agent: " + defaultAgent
         + "\r\nContent-Type: application/x-www-form-urlencoded";
 }
 

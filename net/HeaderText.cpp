@@ -14,6 +14,22 @@ std::vector<std::string> splitLines(const std::string& block)
     return lines;
 }
 
+std::string withoutLineBreaks(std::string_view text)
+{
+    std::string out;
+    out.reserve(text.size());
+    for (const char c : text) {
+        if (c != '\r' && c != '\n' && c != '\0')
+            out += c;
+    }
+    return out;
+}
+
+std::string headerLine(std::string_view name, std::string_view value)
+{
+    return std::string(name) + ": " + withoutLineBreaks(value) + "\r\n";
+}
+
 std::string HeaderName(const std::string& line)
 {
     const size_t colon = line.find(':');

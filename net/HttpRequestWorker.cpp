@@ -147,7 +147,7 @@ std::string completeHeaderBlock(const std::string& extraHeaders, const std::stri
             "Accept: image/gif, image/x-xbitmap, image/jpeg, image/pjpeg, application/x-shockwave-flash, "
             "application/vnd.ms-excel, application/vnd.ms-powerpoint, application/msword, */*\r\n";
     if (!ContainsText(block, "Referer: ", 0, true))
-        block += "Referer: " + url + "\r\n";
+        block += headerLine("Referer", url);
     if (!ContainsText(block, "Accept-Language: ", 0, true))
         block += "Accept-Language: zh-cn\r\n";
     return block;

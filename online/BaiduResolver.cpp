@@ -5,6 +5,7 @@
 #include "net/CodePages.h"
 #include "net/ComHttpRequest.h"
 #include "net/CookieJar.h"
+#include "net/HeaderText.h"
 #include "net/TextSearch.h"
 #include "net/UnixTime.h"
 #include "net/UrlCoding.h"
@@ -77,7 +78,7 @@ bool BaiduShare::verifyPassword(const std::string& address, const std::string& p
     collected.clear();
     const std::string answer =
         post(kWeb + "/share/verify?shareid=" + shareid + "&uk=" + uk + "&t=" + CurrentUnixTimeText() + kTail,
-             "pwd=" + password + "&vcode=", "Referer: " + address + "\r\n", &collected);
+             "pwd=" + password + "&vcode=", headerLine("Referer", address), &collected);
     merge(collected);
     sekey_ = CookieValue(collected, "BDCLND");
     return answer.find("errno\":0") != std::string::npos;

@@ -1,6 +1,7 @@
 #include "online/ShareAnswers.h"
 #include "online/ShareServices.h"
 
+#include "net/HeaderText.h"
 #include "net/RandomText.h"
 #include "net/TextSearch.h"
 #include "platform/TextCodec.h"
@@ -23,7 +24,7 @@ void reportDownload(const std::string& link, const std::string& cookies)
         + TextBetween(link, "com/", "") + "&cm=" + std::to_string(randomBetween(400, 1000)) + "|"
         + std::to_string(randomBetween(400, 1000)) + "&t=0." + RandomText(RandomKind::Digits, 15);
     report.cookies = cookies.empty() ? std::string("null") : cookies;
-    report.extraHeaders = "X-Requested-With: XMLHttpRequest\r\nReferer: " + link + "\r\n";
+    report.extraHeaders = "X-Requested-With: XMLHttpRequest\r\n" + headerLine("Referer", link);
     SendHttpRequest(report);
 }
 

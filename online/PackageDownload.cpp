@@ -96,17 +96,6 @@ int onProgress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t)
     return *static_cast<Transfer*>(user)->cancelled || transfersCancelled() ? 1 : 0;
 }
 
-// Header values come from outside (the share link): no line breaks may reach the request.
-std::string oneLine(const std::string& text)
-{
-    std::string out;
-    for (const char c : text) {
-        if (c != '\r' && c != '\n' && c != '\0')
-            out += c;
-    }
-    return out;
-}
-
 } // namespace
 
 std::string downloadErrorText(DownloadError error)
@@ -154,7 +143,7 @@ std::vector<std::string> PackageDownload::requestHeaders(const std::string& refe
         "Accept-Encoding: gzip, deflate",
         std::string("User-Agent: ") + userAgentText(UserAgent::ProductInfo),
         "Connection: Keep-Alive",
-        "Referer: " + oneLine(referer),
+        "Referer: " + withoutLineBreaks(referer),
         "Pragma: no-cache",
         "Cache-Control: no-cache",
     };
@@ -173,7 +162,8 @@ DownloadError PackageDownload::run()
     t.cancelled = &cancelled_;
     t.start = Clock::now();
 
-    const std::string address = oneLine(url_);
+    // The address comes from outside (the share link): no line breaks may reach the request.
+    const std::string address = withoutLineBreaks(url_);
     // http and https only, the trusted authorities, LANGQUE_CONNECT_TO, and the process cookie store:
     // the resolvers leave the share's cookies there and the download carries them.
     applyCommonHandleSettings(handle, CookieSharing::ProcessStore);

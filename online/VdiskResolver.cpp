@@ -2,6 +2,7 @@
 #include "online/ShareServices.h"
 
 #include "net/CodePages.h"
+#include "net/HeaderText.h"
 #include "net/TextSearch.h"
 #include "net/UnixTime.h"
 
@@ -17,7 +18,7 @@ std::string ResolveVdiskLink(const std::string& link, std::string& fileName, Res
     HttpRequest stat;
     stat.url = std::string("http://") + ShareHosts::Vdisk + "/api/weipan/fileopsStatCount?link=" + copyref
         + "&ops=download&wpSign=" + sign + "&_=" + CurrentUnixTimeText();
-    stat.extraHeaders = "Referer: " + link + "\r\n";
+    stat.extraHeaders = headerLine("Referer", link);
     const std::string answer = FetchConverted(stat);
     // The list's second address is the one that serves the file to a browser.
     const std::string list = TextBetween(answer, "download_list", "],");

@@ -81,6 +81,13 @@ TEST_F(HttpRequestTest, RequestsAsTheServerSeesThem)
                  ElementsAre("Accept: " + defaultAccept, "Referer: " + url + "p?q=1#top", "Accept-Language: zh-cn"));
              EXPECT_EQ(seen[0].value("User-Agent"), "Mozilla/4.0 (compatible; MSIE 6.0; Windows NT 5.0)");
          }},
+        {"line breaks in an address from outside add no header line of their own",
+         [](HttpRequest& r, const std::string& url) { r.url = url + "p?a=1\r\nX-Injected: 1"; },
+         [](const std::vector<RawRequest>& seen, const std::string& url) {
+             ASSERT_EQ(seen.size(), 1u);
+             EXPECT_THAT(seen[0].values("X-Injected"), IsEmpty());
+             EXPECT_EQ(seen[0].value("Referer"), url + "p?a=1X-Injected: 1");
+         }},
         {"caller's lines first; Referer and Accept-Language suppressed in any letter case",
          [](HttpRequest& r, const std::string& url) {
              r.url = url;
