@@ -80,8 +80,8 @@ std::string repeated(const std::string& sentence, int copies)
 const std::string kNumberSentence =
     "2026年12月12日12:30，气温-5℃到3℃，涨幅50%，共12345人，电话13800138000，票价￥3.14。";
 const std::string kNumberReading =
-    "二零二六年十二月十二日十二点三十分，气温负五摄氏度到三摄氏度，涨幅百分之五十，共一万二千三百四十五人，"
-    "电话一三八零零一三八零零零，票价三点一四元。";
+    "二零二六年十二月十二日十二点半，气温负五摄氏度到三摄氏度，涨幅百分之五十，共一万二千三百四十五人，"
+    "电话幺三八零零幺三八零零零，票价三点一四元。";
 
 // Texts of 2048 bytes made to find slow paths in the text's way to the speech
 // back end: long chains of signs, runs of punctuation, letters and breaks.
