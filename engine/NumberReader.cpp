@@ -426,6 +426,7 @@ private:
         const bool allPlain = std::ranges::all_of(parts, [](const Number& n) { return n.plain() && !n.quantity(); });
         const bool allDashes = !ops.empty() && std::ranges::all_of(ops, [](Op op) { return op == Op::Dash; });
         const bool score = endsWith(in_, head.start, U"比分");
+        const bool counted = countWordBefore(in_, head.start); // 第1-3名
         const bool measuredAfter = last.quantity() || isMeasureWord(at(last.end));
         // 400-800-8888, 010-12345678: a number to dial, its groups apart
         const bool dialled = allDashes && allPlain && !measuredAfter && !score
@@ -449,8 +450,8 @@ private:
                     words.push_back(U"比");
                     operands = true;
                 } else if (!arithmetic
-                           && (measuredAfter || left.kind != Kind::Plain || right.kind != Kind::Plain
-                               || countWordBefore(in_, head.start) || valueOf(left) < valueOf(right))) {
+                           && (measuredAfter || left.kind != Kind::Plain || right.kind != Kind::Plain || counted
+                               || valueOf(left) < valueOf(right))) {
                     words.push_back(U"到");
                 } else {
                     words.push_back(U"减");

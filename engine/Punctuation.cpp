@@ -33,11 +33,13 @@ bool isClosing(char32_t c)
 
 class Punctuator {
 public:
-    Punctuator(TextView text, bool markup) : in_(text), markup_(markup), ahead_(text.size() + 1, Side::None)
+    Punctuator(TextView text, bool markup)
+        : in_(text), markup_(markup), ahead_(text.size() + 1, Side::None), wordAhead_(text.size() + 1, false)
     {
         for (std::size_t i = text.size(); i-- > 0;) {
             const Side side = sideOf(text[i]);
             ahead_[i] = side != Side::None ? side : ahead_[i + 1];
+            wordAhead_[i] = isHan(text[i]) || isLatinLetter(text[i]) || wordAhead_[i + 1];
         }
         out_.reserve(text.size() + text.size() / 4);
     }
@@ -108,7 +110,7 @@ private:
     std::size_t lineBreak(std::size_t pos)
     {
         const std::size_t end = in_[pos] == '\r' && at(pos + 1) == '\n' ? pos + 2 : pos + 1;
-        if (behind_ == Side::Han && !paused_ && ahead_[end] != Side::None)
+        if (behind_ == Side::Han && !paused_ && wordAhead_[end])
             put(U'。');
         put(in_.substr(pos, end - pos));
         return end;
@@ -199,7 +201,8 @@ private:
 
     TextView in_;
     bool markup_;
-    std::vector<Side> ahead_; // the side of the first letter at or after each position
+    std::vector<Side> ahead_;     // the side of the first letter or Chinese mark at or after each position
+    std::vector<bool> wordAhead_; // whether a word (not only marks) follows from each position
     Text out_;
     Side behind_ = Side::None; // the side of the last letter written
     bool paused_ = false;      // nothing but closing marks since the last pause mark

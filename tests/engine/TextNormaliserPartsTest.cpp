@@ -340,6 +340,7 @@ TEST(TextNormaliser, AsciiPunctuationInChinesePausesAsItsFullWidthForm)
         {"（注）\n正文", kValueFirst, "（注）。\n正文"},
         {"你好\n\n你好", kValueFirst, "你好。\n\n你好"},
         {"你好\n", kValueFirst, "你好\n"},
+        {"你好\n:", kValueFirst, "你好\n："},
         {"Hello\n你好", kValueFirst, "Hello\n你好"},
     });
 }
