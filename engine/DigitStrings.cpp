@@ -7,11 +7,11 @@ namespace msc {
 
 namespace {
 
-constexpr std::array<TextView, 38> kCodeWords{
-    U"电话",   U"手机", U"热线", U"座机",   U"传真",   U"分机", U"区号",     U"拨打",   U"致电", U"呼叫",
-    U"客服",   U"短信", U"号码", U"手机号", U"电话号", U"邮编", U"邮政编码", U"房间",   U"房号", U"编号",
-    U"账号",   U"帐号", U"学号", U"工号",   U"单号",   U"卡号", U"证号",     U"尾号",   U"QQ号", U"QQ",
-    U"微信号", U"车次", U"航班", U"航班号", U"验证码", U"密码", U"门牌号",   U"订单号",
+constexpr std::array<TextView, 39> kCodeWords{
+    U"电话",   U"手机", U"热线", U"座机",   U"传真",   U"分机", U"区号",     U"拨打", U"致电",   U"呼叫",
+    U"客服",   U"短信", U"号码", U"手机号", U"电话号", U"邮编", U"邮政编码", U"房间", U"房号",   U"编号",
+    U"账号",   U"帐号", U"学号", U"工号",   U"单号",   U"卡号", U"证号",     U"尾号", U"QQ号",   U"QQ",
+    U"微信号", U"车次", U"航班", U"航班号", U"验证码", U"密码", U"门牌号",   U"单元", U"订单号",
 };
 constexpr std::array<TextView, 3> kCallWords{U"打", U"拨", U"拨打"};
 constexpr std::array<TextView, 11> kCountWords{U"第",   U"约",   U"共",   U"达",   U"近",  U"超过",

@@ -354,7 +354,10 @@ private:
             parts.push_back(std::move(*next));
             end = parts.back().end;
         }
-        readChain(parts, ops);
+        const bool dialled = readChain(parts, ops);
+        // 010-8888 8888, 138 0013 8000: the next group is dialled too
+        if (dialled && at(end) == ' ' && isDigit(at(end + 1)))
+            dialNext_ = true;
         if (trailingEquals)
             out_ += U"等于";
         if (ops.empty() && at(end) == '+' && isMeasureWord(at(end + 1))) {
@@ -417,7 +420,8 @@ private:
         return n.negative ? -value : value;
     }
 
-    void readChain(std::vector<Number>& parts, const std::vector<Op>& ops)
+    // Writes the numbers and their signs out; returns whether they were said as a number to dial.
+    bool readChain(std::vector<Number>& parts, const std::vector<Op>& ops)
     {
         const Number& head = parts.front();
         const Number& last = parts.back();
@@ -509,6 +513,7 @@ private:
             && valueOf(last) < 2100 && (!measuredAfter || around.next == U'年');
 
         inRange_ = around.range && !operands && !dialled;
+        bool allCode = true;
         for (std::size_t i = 0; i < parts.size(); ++i) {
             if (i > 0 && !(fractionAt && *fractionAt + 1 == i))
                 out_ += words[i - 1];
@@ -532,10 +537,12 @@ private:
                 say = reading_ == NumberReading::Digits ? Say::Digits : Say::Value;
             else
                 say = decide(n, around);
+            allCode = allCode && say == Say::Code;
             emit(n, say, takesLiangHere(n, say, around));
         }
         dialNext_ = false;
         inRange_ = false;
+        return allCode && !fractionAt;
     }
 
     // ---- how one number is said
@@ -561,9 +568,9 @@ private:
         if (datePart)
             return Say::Value;
         if (plain && !a.range) {
-            if (dialNext_ || codeWordAround(in_, n.first, n.digitsEnd))
+            if (codeWordAround(in_, n.first, n.digitsEnd))
                 return Say::Code;
-            if (!a.measured && codeWordBefore(in_, n.start))
+            if (!a.measured && (dialNext_ || codeWordBefore(in_, n.start)))
                 return Say::Code;
             if (!a.measured && isServiceNumber(n.integer) && !countWordBefore(in_, n.start)
                 && (reading_ != NumberReading::Values || callWordBefore(in_, n.start)))

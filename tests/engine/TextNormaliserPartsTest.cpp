@@ -244,6 +244,9 @@ TEST(TextNormaliser, NumbersAndSignsAsAListenerHearsThem)
         {"00后", kValueFirst, "零零后"},
         {"400-800-8888", kValueFirst, "四零零 八零零 八八八八"},
         {"010-12345678", kValueFirst, "零幺零 幺二三四五六七八"},
+        {"电话：010-8888 8888", kValueFirst, "电话：零幺零 八八八八 八八八八"},
+        {"手机138 0013 8000，12点到", kValueFirst, "手机幺三八 零零幺三 八零零零，十二点到"},
+        {"3号楼2单元501", kValueFirst, "三号楼二单元五零幺"},
         {"手机13812345678", kValueFirst, "手机幺三八幺二三四五六七八"},
         {"+86 13800138000", kValueFirst, "加八六 幺三八零零幺三八零零零"},
         // 两 with currencies
@@ -276,6 +279,8 @@ TEST(TextNormaliser, WhatADigitStringIsDecidesHowItIsSaid)
         {"10号", kValueFirst, "十号"},
         {"3次", kValueFirst, "三次"},
         {"3室2厅", kValueFirst, "三室两厅"},
+        {"3天2夜", kValueFirst, "三天两夜"},
+        {"13800138000 12点", kValueFirst, "幺三八零零幺三八零零零 十二点"},
         {"400-800", kValueFirst, "四百到八百"},
         // years, decades and generations keep 一: they are said as years
         {"2011年", kValueFirst, "二零一一年"},
