@@ -34,12 +34,16 @@ bool isClosing(char32_t c)
 class Punctuator {
 public:
     Punctuator(TextView text, bool markup)
-        : in_(text), markup_(markup), ahead_(text.size() + 1, Side::None), wordAhead_(text.size() + 1, false)
+        : in_(text), markup_(markup), ahead_(text.size() + 1, Side::None), lineAhead_(text.size() + 1, Side::None),
+          moreAhead_(text.size() + 1, false)
     {
         for (std::size_t i = text.size(); i-- > 0;) {
-            const Side side = sideOf(text[i]);
+            const char32_t c = text[i];
+            const bool lineBreak = c == '\n' || c == '\r';
+            const Side side = sideOf(c);
             ahead_[i] = side != Side::None ? side : ahead_[i + 1];
-            wordAhead_[i] = isHan(text[i]) || isLatinLetter(text[i]) || wordAhead_[i + 1];
+            lineAhead_[i] = side != Side::None || lineBreak ? side : lineAhead_[i + 1];
+            moreAhead_[i] = !(lineBreak || isSpace(c)) || moreAhead_[i + 1];
         }
         out_.reserve(text.size() + text.size() / 4);
     }
@@ -110,7 +114,7 @@ private:
     std::size_t lineBreak(std::size_t pos)
     {
         const std::size_t end = in_[pos] == '\r' && at(pos + 1) == '\n' ? pos + 2 : pos + 1;
-        if (behind_ == Side::Han && !paused_ && wordAhead_[end])
+        if (behind_ == Side::Han && !paused_ && moreAhead_[end])
             put(U'。');
         put(in_.substr(pos, end - pos));
         return end;
@@ -120,7 +124,7 @@ private:
     std::size_t chineseSign(std::size_t pos)
     {
         const char32_t c = in_[pos];
-        const bool more = ahead_[pos + 1] != Side::None;
+        const bool more = lineAhead_[pos + 1] != Side::None;
         // Runs of a sign ("====", "***", "//") are layout.
         const bool run = (pos > 0 && in_[pos - 1] == c) || at(pos + 1) == c;
         switch (c) {
@@ -155,7 +159,7 @@ private:
             break;
         }
         case '/':
-            if (!run && behind_ == Side::Han && ahead_[pos + 1] == Side::Han && pos > 0 && !isSpace(in_[pos - 1]))
+            if (!run && behind_ == Side::Han && lineAhead_[pos + 1] == Side::Han && pos > 0 && !isSpace(in_[pos - 1]))
                 put(U'或');
             break;
         case '+':
@@ -189,7 +193,7 @@ private:
         case '&':
             if (markup_)
                 put(c);
-            else if (!run && behind_ == Side::Han && ahead_[pos + 1] == Side::Han)
+            else if (!run && behind_ == Side::Han && lineAhead_[pos + 1] == Side::Han)
                 put(U'和');
             break;
         default:
@@ -201,8 +205,13 @@ private:
 
     TextView in_;
     bool markup_;
-    std::vector<Side> ahead_;     // the side of the first letter or Chinese mark at or after each position
-    std::vector<bool> wordAhead_; // whether a word (not only marks) follows from each position
+    // The side of the first letter or Chinese mark at or after each position,
+    // in the whole text (which voice a sign at the start goes to) and on its
+    // line (whether a sign joins something).
+    std::vector<Side> ahead_;
+    std::vector<Side> lineAhead_;
+    // Whether anything but spaces and line breaks is at or after each position.
+    std::vector<bool> moreAhead_;
     Text out_;
     Side behind_ = Side::None; // the side of the last letter written
     bool paused_ = false;      // nothing but closing marks since the last pause mark

@@ -345,7 +345,11 @@ TEST(TextNormaliser, AsciiPunctuationInChinesePausesAsItsFullWidthForm)
         {"（注）\n正文", kValueFirst, "（注）。\n正文"},
         {"你好\n\n你好", kValueFirst, "你好。\n\n你好"},
         {"你好\n", kValueFirst, "你好\n"},
-        {"你好\n:", kValueFirst, "你好\n："},
+        {"你好\n:", kValueFirst, "你好。\n："},
+        {"你好\n  \n", kValueFirst, "你好\n  \n"},
+        {"你好~\n好", kValueFirst, "你好。\n好"},
+        {"你+\n好", kValueFirst, "你。\n好"},
+        {"~\n你好", kValueFirst, "\n你好"},
         {"Hello\n你好", kValueFirst, "Hello\n你好"},
     });
 }
