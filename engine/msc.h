@@ -80,12 +80,19 @@ MSC_API int QTTSInit(const char* configs);
  *         for, and the audio handed back is always 16-bit PCM.
  *   auf   audio/L16;rate=8000 | audio/L16;rate=16000               (16000)
  *   rdn   how numbers are read by the Chinese voices:            (0)
- *         0 as values; a year before 年, a leading 0 and seven or
- *           more digits without a unit digit by digit;
- *         1 every number as a value; 2 every digit alone;
- *         3 digit by digit unless a unit or measure word follows.
- *         In every mode dates and times read as a news reader says
- *         them, and units, signs and full-width forms in Chinese.
+ *         0 as values; a year before 年 digit by digit; a leading 0
+ *           and seven or more digits without a unit as a code;
+ *         1 every number as a value; 2 every digit alone, and as
+ *           a code from seven digits or a leading 0 on;
+ *         3 as 2 unless a unit or measure word follows.
+ *         A code is said digit by digit with 幺 for 1. In every mode
+ *         dates and times read as a news reader says them; phone,
+ *         service, train and room numbers that the words around
+ *         them name, and dashed phone numbers, as codes (with 1 a
+ *         bare service number such as 110 is a value); decades and
+ *         generations (95后) digit by digit; ranges, sums,
+ *         fractions, ratios, units, signs and full-width forms in
+ *         Chinese words.
  *         English voices read numbers in English, spelled digit by
  *         digit with 2, and with 3 for runs longer than four digits
  *         or with a leading zero. In SSML only text content is read

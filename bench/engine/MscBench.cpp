@@ -16,6 +16,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "msc.h"
@@ -79,8 +80,40 @@ std::string repeated(const std::string& sentence, int copies)
 const std::string kNumberSentence =
     "2026年12月12日12:30，气温-5℃到3℃，涨幅50%，共12345人，电话13800138000，票价￥3.14。";
 const std::string kNumberReading =
-    "二零二六年十二月十二日十二点三十分，气温负五摄氏度到三摄氏度，涨幅百分之五十，共一万二千三百四十五人，"
-    "电话一三八零零一三八零零零，票价三点一四元。";
+    "二零二六年十二月十二日十二点半，气温负五摄氏度到三摄氏度，涨幅百分之五十，共一万二千三百四十五人，"
+    "电话幺三八零零幺三八零零零，票价三点一四元。";
+
+// Texts of 2048 bytes made to find slow paths in the text's way to the speech
+// back end: long chains of signs, runs of punctuation, letters and breaks.
+std::vector<std::pair<const char*, std::string>> hostileTexts()
+{
+    auto fill = [](const std::string& unit) {
+        std::string out;
+        while (out.size() + unit.size() <= 2048)
+            out += unit;
+        return out;
+    };
+    return {{"1-1-1-...", fill("1-")},  {"1/1/1/...", fill("1/")},     {"1+1=1...", fill("1+1=")},
+            {"1:1:1:...", fill("1:")},  {"1.1.1....", fill("1.")},     {"1,1,1,...", fill("1,")},
+            {"12:30-", fill("12:30-")}, {"-~-~...", fill("-~")},       {"digits", fill("1")},
+            {"....", fill(".")},        {"line breaks", fill("\n")},   {"VIP VIP", fill("VIP ")},
+            {"A.A.A.", fill("A.")},     {"/ + = signs", fill("/+=*")}, {"1990s ", fill("1990s ")},
+            {"$2 $2", fill("$2")},      {"10086", fill("10086")},      {"3-5天", fill("3-5\xcc\xec")}};
+}
+
+// The time QTTSTextPut takes: decoding, normalising and planning the text,
+// before any audio. The session ends at once, so nothing is spoken.
+double putSeconds(const std::string& params, const std::string& text)
+{
+    int error = 0;
+    const std::string id = QTTSSessionBegin(params.c_str(), &error);
+    const auto start = Clock::now();
+    if (QTTSTextPut(id.c_str(), text.data(), static_cast<unsigned>(text.size()), "") != MSC_OK)
+        std::exit(1);
+    const double seconds = secondsSince(start);
+    QTTSSessionEnd(id.c_str(), "");
+    return seconds;
+}
 
 struct Run {
     double firstPiece = 0, lastPiece = 0, audioSeconds = 0;
@@ -212,6 +245,15 @@ int main(int argc, char** argv)
     report("engine 16000 Hz bgs=5", paramsBed, gbk, 16000);
     const std::string numbers = toGbk(repeated(kNumberSentence, numberCopies));
     const Run numbersEngine = report("engine numbers", params16, numbers, 16000);
+    std::printf("QTTSTextPut alone on 2048-byte texts (best of %d, ms):", runs);
+    int shown = 0;
+    for (const auto& [name, text] : hostileTexts()) {
+        double best = 1e9;
+        for (int i = 0; i < runs; ++i)
+            best = std::min(best, putSeconds(params16, text));
+        std::printf("%s %s %.3f", shown++ % 6 ? "," : "\n ", name, best * 1000);
+    }
+    std::printf("\n");
     QTTSFini();
     rusage self{};
     getrusage(RUSAGE_SELF, &self);
