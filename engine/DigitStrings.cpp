@@ -21,6 +21,9 @@ constexpr std::array<TextView, 6> kTrainWords{U"列车", U"动车", U"高铁", U
 // Letters that open a train number: G1234, D301, K1.
 constexpr TextView kTrainLetters = U"GDCZTKYLS";
 
+// After a service number: what it is called for (110报警, 120急救).
+constexpr std::array<TextView, 8> kServiceWords{U"报警", U"急救", U"火警", U"热线", U"电话", U"查询", U"求助", U"客服"};
+
 constexpr std::array<TextView, 10> kServiceNumbers{U"110", U"112",   U"114",   U"119",   U"120",
                                                    U"122", U"10010", U"10086", U"12306", U"12315"};
 
@@ -86,6 +89,19 @@ bool codeWordAround(TextView text, std::size_t start, std::size_t end)
 bool isServiceNumber(TextView digits)
 {
     return std::ranges::find(kServiceNumbers, digits) != kServiceNumbers.end();
+}
+
+bool serviceWordAround(TextView text, std::size_t start, std::size_t end)
+{
+    std::size_t after = end;
+    while (after < text.size() && isSpace(text[after]))
+        ++after;
+    if (anyStartsAt(text, after, kServiceWords))
+        return true;
+    // Standing on its own ("110!", "请记住：120"), nothing makes it a quantity either.
+    const auto word = [](char32_t c) { return isHan(c) || isDigit(c) || isLatinLetter(c); };
+    const std::size_t before = wordEnd(text, start);
+    return (before == 0 || !word(text[before - 1])) && (after >= text.size() || !word(text[after]));
 }
 
 } // namespace msc

@@ -15,7 +15,10 @@ bool callWordBefore(TextView text, std::size_t pos);
 bool countWordBefore(TextView text, std::size_t pos);
 // The digits at [start, end) are a train number or a room: G1234次, 1461次列车, 302室, 1203号房.
 bool codeWordAround(TextView text, std::size_t start, std::size_t end);
-// Service numbers that are said digit by digit wherever they stand: 110, 120, 10086 ...
+// Service numbers: 110, 120, 10086 ...
 bool isServiceNumber(TextView digits);
+// The digits at [start, end) stand where a service number is meant: before 报警, 急救, 热线 ...,
+// or alone between pauses. "速度120" is a value.
+bool serviceWordAround(TextView text, std::size_t start, std::size_t end);
 
 } // namespace msc

@@ -573,7 +573,8 @@ private:
             if (!a.measured && (dialNext_ || codeWordBefore(in_, n.start)))
                 return Say::Code;
             if (!a.measured && isServiceNumber(n.integer) && !countWordBefore(in_, n.start)
-                && (reading_ != NumberReading::Values || callWordBefore(in_, n.start)))
+                && (callWordBefore(in_, n.start)
+                    || (reading_ != NumberReading::Values && serviceWordAround(in_, n.start, n.digitsEnd))))
                 return Say::Code;
         }
         const bool leadingZero = plain && size > 1 && n.integer[0] == '0';
