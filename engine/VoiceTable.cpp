@@ -10,7 +10,7 @@ namespace {
 // espeak-ng 1.51: plain "cmn" spells Chinese characters out in English, so the
 // Mandarin side is "cmn-latn-pinyin"; its Latin letters would be read as
 // pinyin, which is why Latin runs go to an English voice of the same variant.
-constexpr std::string_view kMandarin = "cmn-latn-pinyin";
+constexpr std::string_view kMandarin = kPinyinVoice;
 constexpr std::string_view kCantonese = "yue";
 constexpr std::string_view kAmerican = "en-us";
 constexpr std::string_view kBritish = "en"; // espeak-ng names British English plain "en"
