@@ -51,7 +51,43 @@ bool joinErhua(std::string& previous, std::string_view syllable, char32_t c)
     return true;
 }
 
+// Characters of numbers as the normaliser writes them.
+bool isNumberChar(char32_t c)
+{
+    return std::u32string_view(U"零〇一二三四五六七八九十百千万亿两点").find(c) != std::u32string_view::npos;
+}
+
 } // namespace
+
+std::vector<std::size_t> MandarinReader::cut(const std::u32string& simplified, const std::u32string& original) const
+{
+    // Numbers go a character at a time, so that 一万一千 is not cut 一|万一|千;
+    // what lies between them goes by the lexicons.
+    std::vector<std::size_t> lengths;
+    std::size_t start = 0;
+    auto cutWords = [&](std::size_t end) {
+        if (end == start)
+            return;
+        const auto part = segmentWords(simplified.substr(start, end - start), original.substr(start, end - start),
+                                       lexicon_, user_);
+        lengths.insert(lengths.end(), part.begin(), part.end());
+        start = end;
+    };
+    for (std::size_t i = 0; i < simplified.size();) {
+        std::size_t end = i;
+        while (end < simplified.size() && isNumberChar(simplified[end]))
+            ++end;
+        if (end - i >= 2) {
+            cutWords(i);
+            lengths.insert(lengths.end(), end - i, 1);
+            start = i = end;
+        } else {
+            i = end + 1;
+        }
+    }
+    cutWords(simplified.size());
+    return lengths;
+}
 
 std::vector<MandarinWord> MandarinReader::words(std::string_view utf8) const
 {
@@ -76,7 +112,7 @@ std::vector<MandarinWord> MandarinReader::words(std::string_view utf8) const
     for (std::size_t r = 0; r < runs.size(); ++r) {
         const Run& run = runs[r];
         std::size_t at = 0;
-        for (const std::size_t length : segmentWords(run.simplified, run.original, lexicon_, user_)) {
+        for (const std::size_t length : cut(run.simplified, run.original)) {
             MandarinWord word;
             word.from = at == 0 ? run.from : run.ends[at - 1];
             word.to = run.ends[at + length - 1];

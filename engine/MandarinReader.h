@@ -32,6 +32,9 @@ public:
     std::string pinyinText(std::string_view utf8) const;
 
 private:
+    // The lengths of the words of one run.
+    std::vector<std::size_t> cut(const std::u32string& simplified, const std::u32string& original) const;
+
     const MandarinLexicon& lexicon_;
     const UserLexicon* user_;
 };

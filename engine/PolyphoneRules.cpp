@@ -116,6 +116,7 @@ constexpr ContextRule kRules[] = {
     {U'差', "chai1", {Where::Before, "事 使 遣 旅 役"}},
     {U'差', "chai1", {Where::After, "出 公 邮 钦 交 信"}},
 
+    {U'种', "zhong3", {Where::After, COUNTED " 这 那 哪 什么 多 另 同 此 该 本 品 物 人 兵 业 工 变 剧 良 杂 纯 语 菌 树"}},
     {U'种', "zhong4", {Where::Before, "树 地 菜 花 草 田 瓜 豆 麦 稻 粮 棉 果 苗 植 庄 竹 蘑 玉米 土豆 茶 蔬 葱 蒜 瓜 "
                                       "水稻 小麦 庄稼 牛痘"}},
     {U'种', "zhong4", {Where::After, SUBJECT " 爱 耕 播 栽 抢 补 间 套 轮"}},

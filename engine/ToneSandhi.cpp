@@ -47,7 +47,8 @@ bool isNumberChar(char32_t c)
     return in(kDigits, c) || in(kBigUnits, c) || c == U'十';
 }
 
-std::string yiReading(const MandarinWord* before, const MandarinWord* after, const MandarinLexicon& lexicon)
+std::string yiReading(const MandarinWord* before, const MandarinWord* after, const MandarinWord* afterNext,
+                      const MandarinLexicon& lexicon)
 {
     if (!after)
         return "yi1";
@@ -60,9 +61,12 @@ std::string yiReading(const MandarinWord* before, const MandarinWord* after, con
     // stays before 十, a digit or a decimal point followed by a digit (一点五).
     if (in(kBigUnits, next))
         return firstTone(*after, lexicon) == 4 ? "yi2" : "yi4";
+    if (next == U'两') // 一两天: one or two
+        return "yi4";
     if (next == U'十' || in(kDigits, next))
         return "yi1";
-    if (next == U'点' && after->chars.size() > 1 && in(kDigits, after->chars[1]))
+    const char32_t nextButOne = after->chars.size() > 1 ? after->chars[1] : afterNext ? afterNext->chars.front() : 0;
+    if (next == U'点' && in(kDigits, nextButOne))
         return "yi1";
     if (before && (isNumberChar(last) || in(kNamedAfter, last)))
         return "yi1";
@@ -102,8 +106,14 @@ void applyToneChanges(std::vector<MandarinWord>& words, const MandarinLexicon& l
         if (word.chars.size() != 1)
             continue;
         const char32_t c = word.chars[0];
-        if (c == U'一')
-            word.syllables = {yiReading(before, after, lexicon)};
+        if (c == U'一') {
+            const MandarinWord* afterNext =
+                after && i + 2 < words.size() && words[i + 2].run == word.run ? &words[i + 2] : nullptr;
+            word.syllables = {yiReading(before, after, afterNext, lexicon)};
+            // 数一数: the verb again reads as the verb before.
+            if (word.syllables[0] == "yi5")
+                after->syllables = before->syllables;
+        }
         else if (c == U'不')
             word.syllables = {buReading(before, after, lexicon)};
         else if ((c == U'们' || c == U'儿') && before)

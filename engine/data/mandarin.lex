@@ -5,6 +5,7 @@
 一一	yi1 yi1	1670
 一丁点儿	yi4 ding1 dian3 er5	24
 一下	yi2 xia4	13924
+一下子	yi2 xia4 zi5	2000
 一世	yi2 shi4	770
 一丘之貉	yi4 qiu1 zhi1 he2	12
 一丝	yi4 si1	1186
@@ -773,7 +774,7 @@
 不久	bu4 jiu3	4679
 不义之财	bu2 yi4 zhi1 cai2	46
 不乏	bu4 fa2	427
-不了	bu4 le5	5358
+不了	bu4 liao3	5358
 不了了之	bu4 liao3 liao3 zhi1	116
 不争	bu4 zheng1	172
 不二价	bu2 er4 jia4	3
@@ -4844,7 +4845,7 @@
 倓	tan2	85
 倔	jue4	121
 倔头倔脑	jue4 tou2 jue4 nao3	3
-倔强	jue2 jiang4	298
+倔强	jue4 jiang4	298
 倔犟	jue2 jiang4	45
 倕	chui2	4
 倖	xing4	22
@@ -9815,7 +9816,7 @@
 厉	li4	272
 厉兵秣马	li4 bing1 mo4 ma3	11
 厉声	li4 sheng1	977
-厉害	li4 hai4	3850
+厉害	li4 hai5	3850
 厉色	li4 se4	2
 厉行	li4 xing2	47
 厉鬼	li4 gui3	98
@@ -10004,6 +10005,7 @@
 厤	li4	51
 厥	jue2	291
 厦	sha4	274
+厦门	xia4 men2	1
 厧	dian1	18
 厨	chu2	401
 厨具	chu2 ju4	9
@@ -11807,7 +11809,7 @@
 告罪	gao4 zui4	32
 告老	gao4 lao3	20
 告警	gao4 jing3	106
-告诉	gao4 su4	10953
+告诉	gao4 su5	10953
 告诫	gao4 jie4	336
 告语	gao4 yu3	3
 告负	gao4 fu4	56
@@ -12021,6 +12023,7 @@
 和谈	he2 tan2	361
 和谐	he2 xie2	1578
 和谐社会	he2 xie2 she4 hui4	3
+和面	huo2 mian4	5000
 和顺	he2 shun4	97
 和颜悦色	he2 yan2 yue4 se4	76
 和风细雨	he2 feng1 xi4 yu3	14
@@ -13724,6 +13727,7 @@
 圮	pi3	27
 圯	yi2	26
 地	di4	160541
+地上	di4 shang5	20000
 地上茎	di4 shang4 jing1	15
 地下	di4 xia4	4708
 地下室	di4 xia4 shi4	213
@@ -13770,7 +13774,7 @@
 地摊	di4 tan1	59
 地支	di4 zhi1	71
 地政	di4 zheng4	2
-地方	di4 fang1	52641
+地方	di4 fang5	52641
 地方志	di4 fang1 zhi4	37
 地方戏	di4 fang1 xi4	49
 地方病	di4 fang1 bing4	18
@@ -15111,7 +15115,7 @@
 多如牛毛	duo1 ru2 niu2 mao2	32
 多媒体	duo1 mei2 ti3	545
 多寡	duo1 gua3	189
-多少	duo1 shao3	10457
+多少	duo1 shao5	10457
 多幕剧	duo1 mu4 ju4	13
 多年生	duo1 nian2 sheng1	240
 多心	duo1 xin1	64
@@ -17328,7 +17332,7 @@
 学派	xue2 pai4	1432
 学潮	xue2 chao2	11
 学理	xue2 li3	48
-学生	xue2 sheng1	30776
+学生	xue2 sheng5	30776
 学生会	xue2 sheng1 hui4	91
 学界	xue2 jie4	514
 学监	xue2 jian1	8
@@ -23014,7 +23018,7 @@
 恶声	e4 sheng1	3
 恶声恶气	e4 sheng1 e4 qi4	5
 恶少	e4 shao4	25
-恶心	e3 xin1	696
+恶心	e3 xin5	696
 恶念	e4 nian4	42
 恶性	e4 xing4	463
 恶性循环	e4 xing4 xun2 huan2	134
@@ -24227,7 +24231,7 @@
 扁圆	bian3 yuan2	21
 扁平足	bian3 ping2 zu2	11
 扁形动物	bian3 xing2 dong4 wu4	23
-扁担	bian3 dan4	163
+扁担	bian3 dan5	163
 扁柏	bian3 bai3	9
 扁桃	bian3 tao2	22
 扁桃体	bian3 tao2 ti3	51
@@ -35849,7 +35853,7 @@
 清查	qing1 cha2	248
 清栏	qing1 lan2	3
 清样	qing1 yang4	4
-清楚	qing1 chu3	8451
+清楚	qing1 chu5	8451
 清欠	qing1 qian4	21
 清正	qing1 zheng4	85
 清水衙门	qing1 shui3 ya2 men5	8
@@ -41121,6 +41125,7 @@
 盛誉	sheng4 yu4	81
 盛赞	sheng4 zan4	68
 盛销	sheng4 xiao1	3
+盛饭	cheng2 fan4	50
 盛馔	sheng4 zhuan4	3
 盝	lu4	5
 盟	meng2	807
@@ -41850,7 +41855,7 @@
 知趣	zhi1 qu4	98
 知足	zhi1 zu2	419
 知遇	zhi1 yu4	27
-知道	zhi1 dao4	42780
+知道	zhi1 dao5	42780
 知青	zhi1 qing1	353
 知音	zhi1 yin1	371
 矧	shen3	11
@@ -50747,6 +50752,7 @@
 蚊香	wen2 xiang1	16
 蚋	rui4	65
 蚌	bang4	504
+蚌埠	beng4 bu4	1
 蚍	pi2	60
 蚍蜉	pi2 fu2	2
 蚍蜉撼大树	pi2 fu2 han4 da4 shu4	2
@@ -55899,6 +55905,7 @@
 这儿	zhe4 er5	3784
 这山望着那山高	zhe4 shan1 wang4 zhe5 na4 shan1 gao1	11
 这样	zhe4 yang4	48926
+这种	zhe4 zhong3	30000
 这里	zhe4 li3	29358
 这阵儿	zhe4 zhen4 er5	20
 进	jin4	25668
