@@ -113,7 +113,7 @@ const char* Engine::beginSession(const char* params, int& error)
 }
 
 std::shared_ptr<Engine::Session> Engine::sessionForText(const char* sessionId, const char* text, unsigned textLength,
-                                                       int& error, Lexicons& lexicons)
+                                                        int& error, Lexicons& lexicons)
 {
     std::shared_ptr<Session> session;
     unsigned maxTextSize = 0;
@@ -174,8 +174,8 @@ int Engine::putText(const char* sessionId, const char* text, unsigned textLength
         return error;
     const SessionParams& params = session->params;
     auto queue = std::make_shared<AudioQueue>();
-    SynthesisJob job{std::move(segments), prosodyFor(params), gainFor(params), params.sampleRate, params.background,
-                     queue};
+    SynthesisJob job{std::move(segments), prosodyFor(params), gainFor(params),
+                     params.sampleRate,   params.background,  queue};
     if (!synthesizer || !synthesizer->submit(std::move(job)))
         return MSC_ERROR_NOT_INITIALIZED;
     session->queue = std::move(queue);

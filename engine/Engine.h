@@ -51,8 +51,8 @@ private:
     // Under mutex_: the open session with this id, or null with error set.
     std::shared_ptr<Session> find(const char* sessionId, int& error);
     // The session with its checks for a text (QTTSTextPut, msc_TextReading); under neither lock.
-    std::shared_ptr<Session> sessionForText(const char* sessionId, const char* text, unsigned textLength,
-                                            int& error, Lexicons& lexicons);
+    std::shared_ptr<Session> sessionForText(const char* sessionId, const char* text, unsigned textLength, int& error,
+                                            Lexicons& lexicons);
     // The decoded text's segments as the session's voice speaks them; under the session's lock.
     static int plan(const Session& session, std::string_view text, const Lexicons& lexicons,
                     std::vector<SpeechSegment>& segments);

@@ -71,8 +71,8 @@ std::shared_ptr<const MandarinLexicon> MandarinLexicon::load(const std::filesyst
     struct stat status {};
     const bool regular = fstat(fd, &status) == 0 && S_ISREG(status.st_mode) && status.st_size > 0
         && static_cast<std::size_t>(status.st_size) <= kLargestFile;
-    void* mapped = regular ? mmap(nullptr, static_cast<std::size_t>(status.st_size), PROT_READ, MAP_PRIVATE, fd, 0)
-                           : MAP_FAILED;
+    void* mapped =
+        regular ? mmap(nullptr, static_cast<std::size_t>(status.st_size), PROT_READ, MAP_PRIVATE, fd, 0) : MAP_FAILED;
     ::close(fd);
     if (mapped == MAP_FAILED)
         return nullptr;

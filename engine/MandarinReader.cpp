@@ -40,14 +40,13 @@ std::string utf8Of(std::u32string_view chars)
     return out;
 }
 
-// Joins a 儿 read "er5" to the syllable before it: "dian3" "er5" -> "dianr3".
+// Joins a 儿 read "er5" to the syllable before it: "dian3" "er5" -> "dian3r",
+// which the pinyin voice reads as one word with a light r.
 bool joinErhua(std::string& previous, std::string_view syllable, char32_t c)
 {
-    if (c != U'儿' || syllable != "er5" || !isSyllable(previous) || previous[previous.size() - 2] == 'r')
+    if (c != U'儿' || syllable != "er5" || !isSyllable(previous))
         return false;
-    const char tone = previous.back();
-    previous.back() = 'r';
-    previous += tone;
+    previous += 'r';
     return true;
 }
 
@@ -68,8 +67,8 @@ std::vector<std::size_t> MandarinReader::cut(const std::u32string& simplified, c
     auto cutWords = [&](std::size_t end) {
         if (end == start)
             return;
-        const auto part = segmentWords(simplified.substr(start, end - start), original.substr(start, end - start),
-                                       lexicon_, user_);
+        const auto part =
+            segmentWords(simplified.substr(start, end - start), original.substr(start, end - start), lexicon_, user_);
         lengths.insert(lengths.end(), part.begin(), part.end());
         start = end;
     };

@@ -28,7 +28,7 @@ public:
     // The text for the pinyin voice: each word's syllables with tone digits,
     // words apart by a space, a character the lexicons lack left as it is, and
     // everything between runs (punctuation, spaces) as written. 儿 after a
-    // syllable of its word, or after the word before, joins it (dianr3).
+    // syllable of its word, or after the word before, joins it (dian3r).
     std::string pinyinText(std::string_view utf8) const;
 
 private:

@@ -32,7 +32,10 @@ std::optional<std::string> raiseQuestions(std::string_view pinyin, bool markup)
         std::size_t start = end;
         while (start > 0 && isSyllableByte(pinyin[start - 1]))
             --start;
-        if (start < end && isSyllable(pinyin.substr(start, end - start))
+        // A syllable, or one with 儿 joined to it (dian3r).
+        const std::string_view token = pinyin.substr(start, end - start);
+        if (start < end
+            && (isSyllable(token) || (token.ends_with('r') && isSyllable(token.substr(0, token.size() - 1))))
             && (raised.empty() || raised.back().first != start))
             raised.emplace_back(start, end);
     }

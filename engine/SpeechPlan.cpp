@@ -138,7 +138,7 @@ std::string readContent(const VoiceProfile& voice, std::string_view text, Number
 }
 
 std::vector<SpeechSegment> planSsml(const VoiceProfile& voice, std::string_view text, NumberReading numberReading,
-                                   const MandarinReader* reader)
+                                    const MandarinReader* reader)
 {
     const bool mandarin = reader && readsMandarin(voice);
     std::string out;

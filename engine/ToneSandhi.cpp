@@ -113,13 +113,11 @@ void applyToneChanges(std::vector<MandarinWord>& words, const MandarinLexicon& l
             // 数一数: the verb again reads as the verb before.
             if (word.syllables[0] == "yi5")
                 after->syllables = before->syllables;
-        }
-        else if (c == U'不')
+        } else if (c == U'不')
             word.syllables = {buReading(before, after, lexicon)};
         else if ((c == U'们' || c == U'儿') && before)
             word.syllables = {c == U'们' ? "men5" : "er5"}; // 儿 joins the syllable before (玩儿)
-        else if (before && !before->user && before->chars.size() == 1 && before->chars[0] == c
-                 && in(kRepeatedVerbs, c))
+        else if (before && !before->user && before->chars.size() == 1 && before->chars[0] == c && in(kRepeatedVerbs, c))
             word.syllables = {withTone(word.syllables[0], 5)};
     }
 }

@@ -87,8 +87,7 @@ UserLexicon UserLexicon::parse(std::string_view text)
         const std::size_t tab = line.find('\t');
         const std::string_view word = trimmed(line.substr(0, tab));
         std::optional<std::vector<std::string>> syllables;
-        if (tab != std::string_view::npos && !word.empty() && isValidUtf8(line)
-            && characterCount(word) <= kLongestWord)
+        if (tab != std::string_view::npos && !word.empty() && isValidUtf8(line) && characterCount(word) <= kLongestWord)
             syllables = parsePinyin(trimmed(line.substr(tab + 1)));
         if (!syllables || syllables->size() != characterCount(word)) {
             ++lexicon.skipped_;
