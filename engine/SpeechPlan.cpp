@@ -217,7 +217,13 @@ bool readsMandarin(const VoiceProfile& voice)
 std::string spokenText(const std::vector<SpeechSegment>& segments)
 {
     std::string out;
+    const auto isAlnum = [](char c) {
+        return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+    };
     for (const SpeechSegment& segment : segments) {
+        // Segments meet where the script changes: keep a word and a syllable apart.
+        if (!out.empty() && !segment.text.empty() && isAlnum(out.back()) && isAlnum(segment.text.front()))
+            out += ' ';
         if (!segment.ssml) {
             out += segment.text;
             continue;
