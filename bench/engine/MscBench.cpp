@@ -18,6 +18,8 @@
 #include <string>
 #include <vector>
 
+#include "MandarinLexicon.h"
+#include "MandarinReader.h"
 #include "msc.h"
 
 extern char** environ;
@@ -114,6 +116,41 @@ Run synthesize(const std::string& params, const std::string& gbk, int rate)
     return run;
 }
 
+// Resident memory of this process, from /proc/self/statm.
+double residentMiB()
+{
+    long pages = 0, resident = 0;
+    if (std::FILE* statm = std::fopen("/proc/self/statm", "r")) {
+        if (std::fscanf(statm, "%ld %ld", &pages, &resident) != 2)
+            resident = 0;
+        std::fclose(statm);
+    }
+    return static_cast<double>(resident) * static_cast<double>(sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0);
+}
+
+// The lexicon as the engine loads it, and the reading of the text with it.
+void benchReading(const std::string& utf8, int runs)
+{
+    const double before = residentMiB();
+    const auto start = Clock::now();
+    const auto lexicon = msc::MandarinLexicon::load(LANGQUE_SOURCE_DIR "/engine/data/mandarin.lex");
+    const double loadSeconds = secondsSince(start);
+    if (!lexicon)
+        std::exit(1);
+    const double loaded = residentMiB();
+    const msc::MandarinReader reader(*lexicon, nullptr);
+    double best = 1e9;
+    std::size_t size = 0;
+    for (int i = 0; i < runs; ++i) {
+        const auto readStart = Clock::now();
+        size = reader.pinyinText(utf8).size();
+        best = std::min(best, secondsSince(readStart));
+    }
+    std::printf("lexicon load %7.2f ms, %zu words, resident +%.1f MiB after loading, +%.1f MiB after reading\n",
+                loadSeconds * 1000, lexicon->size(), loaded - before, residentMiB() - before);
+    std::printf("reading the text      %7.2f ms (%zu bytes of pinyin)\n\n", best * 1000, size);
+}
+
 struct Command {
     double seconds = 0;
     long peakKiB = 0;
@@ -187,10 +224,11 @@ int main(int argc, char** argv)
                                        "-w", std::string(path) + ".wav"});
     std::remove(path);
     std::remove((std::string(path) + ".wav").c_str());
+    benchReading(utf8, runs);
     const auto initStart = Clock::now();
     if (QTTSInit(config) != MSC_OK)
         return 1;
-    std::printf("QTTSInit (loads espeak-ng)              %7.3f s\n", secondsSince(initStart));
+    std::printf("QTTSInit (loads espeak-ng and the lexicon) %7.3f s\n", secondsSince(initStart));
 
     auto report = [&](const char* name, const std::string& params, const std::string& text, int rate) {
         const Run cold = synthesize(params, text, rate);
