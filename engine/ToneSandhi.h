@@ -15,7 +15,8 @@ class MandarinLexicon;
 //   (看一看); otherwise yí before a fourth tone and yì before the others;
 // - 不 on its own: neutral between a word and itself (是不是, 喜不喜欢),
 //   bú before a fourth tone;
-// - neutral tones of particles (们) and of a verb said twice (看看, 试试).
+// - neutral tones of particles (们) and of a verb said twice (看看, 试试);
+//   儿 after a word is light, to be joined to it (玩儿).
 // Words from the user's lexicon are read as written.
 void applyToneChanges(std::vector<MandarinWord>& words, const MandarinLexicon& lexicon);
 
