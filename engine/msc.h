@@ -1,4 +1,6 @@
-/* The speech engine library: offline text to speech behind six C functions.
+/* The speech engine library: offline text to speech behind six C functions,
+ * with two more for the Chinese voices' reading (msc_SetUserLexicon,
+ * msc_TextReading), which a caller may do without.
  *
  * One process-wide engine. Calls may come from any thread: every use of the
  * speech back end is serialised inside the library. Each session keeps its own
