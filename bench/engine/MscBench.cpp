@@ -84,8 +84,18 @@ const std::string kNumberReading =
     "二零二六年十二月十二日十二点三十分，气温负五摄氏度到三摄氏度，涨幅百分之五十，共一万二千三百四十五人，"
     "电话一三八零零一三八零零零，票价三点一四元。";
 
+// Processor time (user and system) of this process, all threads; less moved by
+// other work on a shared machine than the time on the clock.
+double processorSeconds()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec)
+        + static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+}
+
 struct Run {
-    double firstPiece = 0, lastPiece = 0, audioSeconds = 0;
+    double firstPiece = 0, lastPiece = 0, audioSeconds = 0, processor = 0;
     int pieces = 0;
 };
 
@@ -96,6 +106,7 @@ Run synthesize(const std::string& params, const std::string& gbk, int rate)
     std::vector<char> audio;
     Run run;
     const auto start = Clock::now();
+    const double processorStart = processorSeconds();
     if (QTTSTextPut(id.c_str(), gbk.data(), static_cast<unsigned>(gbk.size()), "") != MSC_OK)
         std::exit(1);
     int status = 0;
@@ -111,6 +122,7 @@ Run synthesize(const std::string& params, const std::string& gbk, int rate)
         }
     }
     run.lastPiece = secondsSince(start);
+    run.processor = processorSeconds() - processorStart;
     run.audioSeconds = static_cast<double>(audio.size()) / 2 / rate;
     QTTSSessionEnd(id.c_str(), "");
     return run;
@@ -154,6 +166,7 @@ void benchReading(const std::string& utf8, int runs)
 struct Command {
     double seconds = 0;
     long peakKiB = 0;
+    double processor = 0;
 };
 
 Command runEspeak(const std::vector<std::string>& args)
@@ -174,7 +187,9 @@ Command runEspeak(const std::vector<std::string>& args)
     rusage usage{};
     wait4(pid, &status, 0, &usage);
     posix_spawn_file_actions_destroy(&actions);
-    return {secondsSince(start), usage.ru_maxrss};
+    return {secondsSince(start), usage.ru_maxrss,
+            static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec)
+                + static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6};
 }
 
 } // namespace
@@ -205,12 +220,15 @@ int main(int argc, char** argv)
     close(fd);
     std::ofstream(path) << utf8;
     auto espeakBest = [&](const std::vector<std::string>& args) {
-        Command best{1e9, 0};
+        Command best{1e9, 0, 1e9};
+        double leastProcessor = 1e9;
         for (int i = 0; i < runs; ++i) {
             const Command c = runEspeak(args);
+            leastProcessor = std::min(leastProcessor, c.processor);
             if (c.seconds < best.seconds)
                 best = c;
         }
+        best.processor = leastProcessor;
         return best;
     };
     const int numberCopies = copiesIn2048(kNumberSentence);
@@ -233,16 +251,19 @@ int main(int argc, char** argv)
     auto report = [&](const char* name, const std::string& params, const std::string& text, int rate) {
         const Run cold = synthesize(params, text, rate);
         Run best = cold;
+        double leastProcessor = cold.processor;
         for (int i = 1; i < runs; ++i) {
             const Run r = synthesize(params, text, rate);
+            leastProcessor = std::min(leastProcessor, r.processor);
             if (r.lastPiece < best.lastPiece)
                 best = r;
         }
+        best.processor = leastProcessor;
         std::printf(
             "%-22s put->last %6.3f s (first run %6.3f s), first piece %6.4f s, audio %6.1f s in %d pieces, "
-            "real-time factor %.5f\n",
+            "real-time factor %.5f, processor %6.3f s\n",
             name, best.lastPiece, cold.lastPiece, best.firstPiece, best.audioSeconds, best.pieces,
-            best.lastPiece / best.audioSeconds);
+            best.lastPiece / best.audioSeconds, best.processor);
         return best;
     };
     const Run engine = report("engine 16000 Hz", params16, gbk, 16000);
@@ -263,5 +284,9 @@ int main(int argc, char** argv)
     std::printf("\nengine / espeak-ng command line: %.2f (stdout), %.2f (wav), %.2f (numbers against their reading)\n",
                 engine.lastPiece / stdoutRun.seconds, engine.lastPiece / wavRun.seconds,
                 numbersEngine.lastPiece / numbersRun.seconds);
+    // Processor time is the steadier measure where other work shares the machine.
+    std::printf("engine / espeak-ng command line, processor time: %.2f (stdout, %.3f s), %.2f (numbers)\n",
+                engine.processor / stdoutRun.processor, stdoutRun.processor,
+                numbersEngine.processor / numbersRun.processor);
     return 0;
 }
