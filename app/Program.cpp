@@ -6,6 +6,7 @@
 #include "net/OutsideHosts.h"
 #include "platform/ProgramPaths.h"
 #include "platform/TextCodec.h"
+#include "speech/SdkSetUp.h"
 #include "speech/SpeechSynthesis.h"
 
 #include <QPushButton>
@@ -41,11 +42,14 @@ bool Program::OnMainWindowCreated()
         return false;
     setWindowTitle();
     // The option lists and the settings load inside the engine set-up, so they are ready whatever the engine does.
-    speech_.SetUpSpeechSdk([this] {
-        const IniFile stored = settings_.ReadSettings();
-        catalogue_.FillOptionLists([&] { settings_.LoadSettings(stored); },
-                                   [&] { SettingsFile::LoadComboSelections(window_, stored); });
-    });
+    // The user's pronunciation dictionary lives beside the settings.
+    speech_.SetUpSpeechSdk(
+        [this] {
+            const IniFile stored = settings_.ReadSettings();
+            catalogue_.FillOptionLists([&] { settings_.LoadSettings(stored); },
+                                       [&] { SettingsFile::LoadComboSelections(window_, stored); });
+        },
+        settings_.ConfigFilePath().parent_path() / kUserLexiconFileName);
     return true;
 }
 

@@ -3,6 +3,8 @@
 #include <string>
 #include <string_view>
 
+#include "CharClass.h"
+
 // The character classes and the text type shared by the normaliser's parts.
 namespace msc {
 
@@ -26,10 +28,6 @@ inline bool isSpace(char32_t c)
     return c == ' ' || c == '\t';
 }
 
-// Chinese characters, 〇 and the iteration marks.
-bool isHan(char32_t c);
-// Latin letters with and without marks.
-bool isLatinLetter(char32_t c);
 // Punctuation of Chinese text: the CJK marks (，。、「」...) and the full-width ones (！？（）...).
 bool isChinesePunctuation(char32_t c);
 

@@ -41,12 +41,15 @@ void ExtractSdkLibraries(SpeechSdk& sdk, const std::vector<std::filesystem::path
 }
 
 void SetUpSpeechSdk(SpeechSdk& sdk, const std::vector<std::filesystem::path>& directories, SynthesisView& view,
-                    const std::function<void()>& fillOptionLists)
+                    const std::function<void()>& fillOptionLists, const std::filesystem::path& userLexicon)
 {
     ExtractSdkLibraries(sdk, directories);
     if (fillOptionLists)
         fillOptionLists();
     const int result = sdk.init(SdkConfiguration());
+    // A dictionary the engine cannot read leaves the engine's own readings: nothing to stop for.
+    if (result == 0 && !userLexicon.empty())
+        sdk.setUserLexicon(userLexicon);
     view.setStatusText(result == 0 ? gbk("已成功连接服务器") : gbk("初始化失败"));
 }
 

@@ -51,6 +51,8 @@ bool SpeechSdk::bind(void* handle)
     audioGet_ = audioGet;
     sessionEnd_ = sessionEnd;
     fini_ = fini;
+    setUserLexicon_ = lookUp<SetUserLexiconFn>(handle, "msc_SetUserLexicon");
+    textReading_ = lookUp<TextReadingFn>(handle, "msc_TextReading");
     return true;
 }
 
@@ -96,4 +98,21 @@ int SpeechSdk::sessionEnd(const std::string& sessionId, const std::string& hints
 int SpeechSdk::fini()
 {
     return fini_ ? fini_() : kSdkNotLoaded;
+}
+
+int SpeechSdk::setUserLexicon(const std::filesystem::path& file, unsigned int* entries, unsigned int* skippedLines)
+{
+    if (!setUserLexicon_)
+        return loaded() ? kFunctionMissing : kSdkNotLoaded;
+    return setUserLexicon_(file.c_str(), entries, skippedLines);
+}
+
+const char* SpeechSdk::textReading(const std::string& sessionId, const std::string& text, int* errorCode)
+{
+    if (!textReading_) {
+        if (errorCode)
+            *errorCode = loaded() ? kFunctionMissing : kSdkNotLoaded;
+        return nullptr;
+    }
+    return textReading_(sessionId.c_str(), text.c_str(), static_cast<unsigned int>(text.size()), errorCode);
 }

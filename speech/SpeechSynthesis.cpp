@@ -8,9 +8,10 @@ SpeechSynthesis::SpeechSynthesis(SpeechState& state, SynthesisView& view, WavPla
 {
 }
 
-void SpeechSynthesis::SetUpSpeechSdk(const std::function<void()>& fillOptionLists)
+void SpeechSynthesis::SetUpSpeechSdk(const std::function<void()>& fillOptionLists,
+                                     const std::filesystem::path& userLexicon)
 {
-    ::SetUpSpeechSdk(sdk_, options_.libraryDirectories, view_, fillOptionLists);
+    ::SetUpSpeechSdk(sdk_, options_.libraryDirectories, view_, fillOptionLists, userLexicon);
 }
 
 void SpeechSynthesis::ShutDown()

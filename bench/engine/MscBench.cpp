@@ -19,6 +19,8 @@
 #include <utility>
 #include <vector>
 
+#include "MandarinLexicon.h"
+#include "MandarinReader.h"
 #include "msc.h"
 
 extern char** environ;
@@ -115,8 +117,18 @@ double putSeconds(const std::string& params, const std::string& text)
     return seconds;
 }
 
+// Processor time (user and system) of this process, all threads; less moved by
+// other work on a shared machine than the time on the clock.
+double processorSeconds()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec)
+        + static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+}
+
 struct Run {
-    double firstPiece = 0, lastPiece = 0, audioSeconds = 0;
+    double firstPiece = 0, lastPiece = 0, audioSeconds = 0, processor = 0;
     int pieces = 0;
 };
 
@@ -127,6 +139,7 @@ Run synthesize(const std::string& params, const std::string& gbk, int rate)
     std::vector<char> audio;
     Run run;
     const auto start = Clock::now();
+    const double processorStart = processorSeconds();
     if (QTTSTextPut(id.c_str(), gbk.data(), static_cast<unsigned>(gbk.size()), "") != MSC_OK)
         std::exit(1);
     int status = 0;
@@ -142,14 +155,51 @@ Run synthesize(const std::string& params, const std::string& gbk, int rate)
         }
     }
     run.lastPiece = secondsSince(start);
+    run.processor = processorSeconds() - processorStart;
     run.audioSeconds = static_cast<double>(audio.size()) / 2 / rate;
     QTTSSessionEnd(id.c_str(), "");
     return run;
 }
 
+// Resident memory of this process, from /proc/self/statm.
+double residentMiB()
+{
+    long pages = 0, resident = 0;
+    if (std::FILE* statm = std::fopen("/proc/self/statm", "r")) {
+        if (std::fscanf(statm, "%ld %ld", &pages, &resident) != 2)
+            resident = 0;
+        std::fclose(statm);
+    }
+    return static_cast<double>(resident) * static_cast<double>(sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0);
+}
+
+// The lexicon as the engine loads it, and the reading of the text with it.
+void benchReading(const std::string& utf8, int runs)
+{
+    const double before = residentMiB();
+    const auto start = Clock::now();
+    const auto lexicon = msc::MandarinLexicon::load(LANGQUE_SOURCE_DIR "/engine/data/mandarin.lex");
+    const double loadSeconds = secondsSince(start);
+    if (!lexicon)
+        std::exit(1);
+    const double loaded = residentMiB();
+    const msc::MandarinReader reader(*lexicon, nullptr);
+    double best = 1e9;
+    std::size_t size = 0;
+    for (int i = 0; i < runs; ++i) {
+        const auto readStart = Clock::now();
+        size = reader.pinyinText(utf8).size();
+        best = std::min(best, secondsSince(readStart));
+    }
+    std::printf("lexicon load %7.2f ms, %zu words, resident +%.1f MiB after loading, +%.1f MiB after reading\n",
+                loadSeconds * 1000, lexicon->size(), loaded - before, residentMiB() - before);
+    std::printf("reading the text      %7.2f ms (%zu bytes of pinyin)\n\n", best * 1000, size);
+}
+
 struct Command {
     double seconds = 0;
     long peakKiB = 0;
+    double processor = 0;
 };
 
 Command runEspeak(const std::vector<std::string>& args)
@@ -170,7 +220,9 @@ Command runEspeak(const std::vector<std::string>& args)
     rusage usage{};
     wait4(pid, &status, 0, &usage);
     posix_spawn_file_actions_destroy(&actions);
-    return {secondsSince(start), usage.ru_maxrss};
+    return {secondsSince(start), usage.ru_maxrss,
+            static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec)
+                + static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6};
 }
 
 } // namespace
@@ -201,12 +253,15 @@ int main(int argc, char** argv)
     close(fd);
     std::ofstream(path) << utf8;
     auto espeakBest = [&](const std::vector<std::string>& args) {
-        Command best{1e9, 0};
+        Command best{1e9, 0, 1e9};
+        double leastProcessor = 1e9;
         for (int i = 0; i < runs; ++i) {
             const Command c = runEspeak(args);
+            leastProcessor = std::min(leastProcessor, c.processor);
             if (c.seconds < best.seconds)
                 best = c;
         }
+        best.processor = leastProcessor;
         return best;
     };
     const int numberCopies = copiesIn2048(kNumberSentence);
@@ -220,24 +275,28 @@ int main(int argc, char** argv)
                                        "-w", std::string(path) + ".wav"});
     std::remove(path);
     std::remove((std::string(path) + ".wav").c_str());
+    benchReading(utf8, runs);
     const auto initStart = Clock::now();
     if (QTTSInit(config) != MSC_OK)
         return 1;
-    std::printf("QTTSInit (loads espeak-ng)              %7.3f s\n", secondsSince(initStart));
+    std::printf("QTTSInit (loads espeak-ng and the lexicon) %7.3f s\n", secondsSince(initStart));
 
     auto report = [&](const char* name, const std::string& params, const std::string& text, int rate) {
         const Run cold = synthesize(params, text, rate);
         Run best = cold;
+        double leastProcessor = cold.processor;
         for (int i = 1; i < runs; ++i) {
             const Run r = synthesize(params, text, rate);
+            leastProcessor = std::min(leastProcessor, r.processor);
             if (r.lastPiece < best.lastPiece)
                 best = r;
         }
+        best.processor = leastProcessor;
         std::printf(
             "%-22s put->last %6.3f s (first run %6.3f s), first piece %6.4f s, audio %6.1f s in %d pieces, "
-            "real-time factor %.5f\n",
+            "real-time factor %.5f, processor %6.3f s\n",
             name, best.lastPiece, cold.lastPiece, best.firstPiece, best.audioSeconds, best.pieces,
-            best.lastPiece / best.audioSeconds);
+            best.lastPiece / best.audioSeconds, best.processor);
         return best;
     };
     const Run engine = report("engine 16000 Hz", params16, gbk, 16000);
@@ -267,5 +326,9 @@ int main(int argc, char** argv)
     std::printf("\nengine / espeak-ng command line: %.2f (stdout), %.2f (wav), %.2f (numbers against their reading)\n",
                 engine.lastPiece / stdoutRun.seconds, engine.lastPiece / wavRun.seconds,
                 numbersEngine.lastPiece / numbersRun.seconds);
+    // Processor time is the steadier measure where other work shares the machine.
+    std::printf("engine / espeak-ng command line, processor time: %.2f (stdout, %.3f s), %.2f (numbers)\n",
+                engine.processor / stdoutRun.processor, stdoutRun.processor,
+                numbersEngine.processor / numbersRun.processor);
     return 0;
 }
