@@ -15,6 +15,8 @@ constexpr std::u32string_view kDigits = U"零〇一二三四五六七八九两";
 constexpr std::u32string_view kBigUnits = U"百千万亿";
 // Before these 一 names a day, a month or a number in a list.
 constexpr std::u32string_view kNamed = U"月日号";
+// Sums are said with the numbers as counted: 一加一等于二.
+constexpr std::u32string_view kArithmetic = U"加减乘除等";
 // After these 一 is a day of the week or an ordinal.
 constexpr std::u32string_view kNamedAfter = U"第期周拜初";
 // Verbs said twice with the second syllable light (看看, 想想), or with a
@@ -70,7 +72,7 @@ std::string yiReading(const MandarinWord* before, const MandarinWord* after, con
         return "yi1";
     if (before && (isNumberChar(last) || in(kNamedAfter, last)))
         return "yi1";
-    if (in(kNamed, next))
+    if (in(kNamed, next) || in(kArithmetic, next))
         return "yi1";
     const int tone = firstTone(*after, lexicon);
     if (tone == 0)

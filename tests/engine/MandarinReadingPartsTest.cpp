@@ -183,6 +183,8 @@ TEST(MandarinReading, ToneChangesOfYiAndBuAndNeutralTones)
                 {"一零零八六", "yi1 ling2 ling2 ba1 liu4"},
                 {"一百零一", "yi4 bai3 ling2 yi1"},
                 {"一点五", "yi1 dian3 wu3"},
+                {"一加一等于二", "yi1 jia1 yi1 deng3 yu2 er4"},
+                {"一等奖", "yi1 deng3 jiang3"},
                 {"十一", "shi2 yi1"},
                 {"第一百", "di4 yi4 bai3"},
                 {"一月一日", "yi1 yue4 yi1 ri4"},
