@@ -40,6 +40,13 @@ void ExtractSdkLibraries(SpeechSdk& sdk, const std::vector<std::filesystem::path
     sdk.load(directories);
 }
 
+std::string EngineLibraryFailureText(const SpeechSdk& sdk)
+{
+    if (!sdk.unusableFile().empty())
+        return gbk("语音引擎库无法载入：") + gbk(sdk.unusableFile().string());
+    return gbk("找不到语音引擎库：") + gbk(sdk.soughtFile().string());
+}
+
 void SetUpSpeechSdk(SpeechSdk& sdk, const std::vector<std::filesystem::path>& directories, SynthesisView& view,
                     const std::function<void()>& fillOptionLists)
 {
@@ -47,7 +54,10 @@ void SetUpSpeechSdk(SpeechSdk& sdk, const std::vector<std::filesystem::path>& di
     if (fillOptionLists)
         fillOptionLists();
     const int result = sdk.init(SdkConfiguration());
-    view.setStatusText(result == 0 ? gbk("已成功连接服务器") : gbk("初始化失败"));
+    if (!sdk.loaded())
+        view.setStatusText(EngineLibraryFailureText(sdk));
+    else
+        view.setStatusText(result == 0 ? gbk("已成功连接服务器") : gbk("初始化失败"));
 }
 
 int EndSpeechSession(SpeechSdk& sdk, const SpeechState& state)

@@ -3,10 +3,16 @@
 #include "platform/Dialogs.h"
 #include "platform/FileWriter.h"
 #include "platform/MediaCommands.h"
+#include "platform/SoundOutput.h"
 #include "platform/TextCodec.h"
 #include "platform/WavPlayer.h"
 #include "speech/SpeechState.h"
 #include "speech/SynthesisView.h"
+
+std::string playedStatusText(const SoundOutput* sound, const std::string& played)
+{
+    return sound == nullptr || sound->available() ? played : gbk("没有声音输出设备，可保存语音");
+}
 
 bool PlayMediaFile(MediaCommands& media, const std::filesystem::path& file, const std::string& alias)
 {
