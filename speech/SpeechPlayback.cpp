@@ -56,8 +56,9 @@ void SpeechPlayback::ExportSpeech()
     if (!chosen)
         return;
     const std::string shownPath = gbk(chosen->string());
-    if (WriteWholeFile(*chosen, bytes))
+    const FileWriteResult written = WriteWholeFile(*chosen, bytes);
+    if (written)
         dialogs_.showMessage(gbk("导出成功:") + shownPath);
     else
-        dialogs_.showMessage(gbk("导出失败:") + shownPath);
+        dialogs_.showWarning(gbk("导出失败:") + shownPath + gbk("\r\n原因：") + fileWriteFailureText(written));
 }
