@@ -119,6 +119,7 @@ void VersionCheck::cancel()
     query_.cancel();
     offerRetry_.stop();
     offerPending_ = false;
+    ++cancellations_;
 }
 
 void VersionCheck::offerWhenNoModalWindow()
@@ -129,7 +130,12 @@ void VersionCheck::offerWhenNoModalWindow()
         return;
     }
     offerPending_ = false;
-    const bool goOn = OfferUpdate(online_, localVersion_, dialogs_, handlers_.openUpdateWindow, mandatory_);
-    if (handlers_.finished)
+    // The window may close while the notice is up (a termination signal): the update window then stays shut.
+    const unsigned cancellations = cancellations_;
+    const auto open = [this, cancellations] {
+        return cancellations != cancellations_ || !handlers_.openUpdateWindow || handlers_.openUpdateWindow();
+    };
+    const bool goOn = OfferUpdate(online_, localVersion_, dialogs_, open, mandatory_);
+    if (handlers_.finished && cancellations == cancellations_)
         handlers_.finished(goOn);
 }

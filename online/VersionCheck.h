@@ -51,7 +51,8 @@ bool OfferUpdate(OnlineState& online, const std::string& localVersion, Dialogs& 
 // at once. When the answer has come, on the GUI thread, productInfo is filled and `answered` runs (the
 // title takes the product name); then, as soon as no other modal window is open, OfferUpdate runs and
 // `finished` hears whether the program goes on. A failed query ends the check silently: neither runs.
-// cancel() withdraws the check at once, as the job's end does.
+// cancel() withdraws the check at once, as the job's end does; cancelled while the notice is up, the
+// update window is not opened and `finished` does not run.
 class VersionCheck {
 public:
     struct Handlers {
@@ -79,4 +80,5 @@ private:
     BackgroundJob<std::string> query_;
     QTimer offerRetry_;
     bool offerPending_ = false;
+    unsigned cancellations_ = 0;
 };

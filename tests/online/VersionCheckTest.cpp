@@ -360,3 +360,20 @@ TEST_F(ProductInfoCheck, NoServiceEndsTheCheckSilently)
 }
 
 } // namespace
+
+TEST_F(ProductInfoCheck, ACheckCancelledWhileItsNoticeIsUpOpensNoWindow)
+{
+    service->answer(R"({"version":"2.2"})");
+    OnlineState online;
+    FakeDialogs dialogs;
+    VersionCheck check(online, dialogs);
+    // The main window closes (a termination signal) while the user reads the notice.
+    dialogs.onBox = [&] { check.cancel(); };
+    int opened = 0;
+    int finished = 0;
+    check.start("2.1", 32, MandatoryUpdate::Forced, {{}, [&] { return ++opened, true; }, [&](bool) { ++finished; }});
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !dialogs.messages.empty(); }, 20000));
+    QTest::qWait(100);
+    EXPECT_EQ(opened, 0);
+    EXPECT_EQ(finished, 0);
+}
