@@ -62,6 +62,7 @@ void MainWindow::UpdateCharCount()
         tail.setPosition(static_cast<int>(length.cutAt));
         tail.movePosition(QTextCursor::End, QTextCursor::KeepAnchor);
         tail.removeSelectedText();
+        reportCut(length.bytes - length.keptBytes, true);
         return;
     }
     charLabel_->setText(QStringLiteral("字符数：%1/%2").arg(length.bytes).arg(ProgramState::TextLimit));
@@ -74,7 +75,7 @@ void MainWindow::ClearText()
 
 void MainWindow::PasteText()
 {
-    textBox_->setPlainText(QApplication::clipboard()->text());
+    setTextWithinLimit(withBoxLineBreaks(QApplication::clipboard()->text()), true);
 }
 
 void MainWindow::ImportTextFile()
@@ -84,12 +85,28 @@ void MainWindow::ImportTextFile()
     const std::optional<std::filesystem::path> chosen = dialogs_.chooseFile(request);
     if (!chosen)
         return;
-    const std::optional<std::string> text = importTextFile(*chosen);
-    if (!text) {
-        dialogs_.showMessage(gbk("无法读取文件：") + gbk(chosen->string()));
+    const TextFileContent content = importTextFile(*chosen);
+    if (!content.read) {
+        dialogs_.showWarning(gbk("无法读取文件：") + gbk(chosen->string()) + gbk("\r\n原因：") + content.failure);
         return;
     }
-    setEditBoxText(textBox_, *text);
+    setTextWithinLimit(withBoxLineBreaks(toQString(content.text)), content.whole);
+}
+
+void MainWindow::setTextWithinLimit(const QString& text, bool whole)
+{
+    // Cut before the box holds it: a long text is never laid out only to be cut.
+    const GbkLength length = measureGbk(text, ProgramState::TextLimit);
+    textBox_->setPlainText(length.cutAt >= 0 ? text.left(length.cutAt) : text);
+    if (length.cutAt >= 0)
+        reportCut(length.bytes - length.keptBytes, whole);
+}
+
+void MainWindow::reportCut(size_t removedBytes, bool exact)
+{
+    const QString amount =
+        exact ? QStringLiteral("%1字节").arg(removedBytes) : QStringLiteral("%1字节以上").arg(removedBytes);
+    SetStatusText(fromQString(QStringLiteral("超过%1字节，已截去").arg(ProgramState::TextLimit) + amount));
 }
 
 void MainWindow::OnStatusBarPressed(int x, int /*y*/, Qt::MouseButtons /*buttons*/)
@@ -104,7 +121,7 @@ void MainWindow::OnStatusBarPressed(int x, int /*y*/, Qt::MouseButtons /*buttons
     const std::string address = homePageAddress(OutsideHosts::current().makerSite);
     // Without a browser the user still gets the address, to copy.
     if (!browser_.openUrl(address))
-        dialogs_.showMessage(gbk("无法打开网址，请复制到浏览器中打开：\n") + gbk(address));
+        dialogs_.showWarning(gbk("无法打开网址，请复制到浏览器中打开：\n") + gbk(address));
 }
 
 std::string MainWindow::synthesisText() const

@@ -13,8 +13,12 @@ std::string editBoxText(const QPlainTextEdit* box)
 
 void setEditBoxText(QPlainTextEdit* box, const std::string& gbkText)
 {
-    QString text = toQString(gbkText);
+    box->setPlainText(withBoxLineBreaks(toQString(gbkText)));
+}
+
+QString withBoxLineBreaks(QString text)
+{
     text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
     text.replace(u'\r', u'\n');
-    box->setPlainText(text);
+    return text;
 }

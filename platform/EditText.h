@@ -3,8 +3,11 @@
 #include <string>
 
 class QPlainTextEdit;
+class QString;
 
 // A multi-line box's content as the system sees it: GBK with CR LF line breaks, as a Windows edit box holds it.
 std::string editBoxText(const QPlainTextEdit* box);
 // A lone CR or LF in the text becomes a line break as well.
 void setEditBoxText(QPlainTextEdit* box, const std::string& gbkText);
+// The text as such a box holds it: every CR LF, lone CR and lone LF one "\n".
+QString withBoxLineBreaks(QString text);

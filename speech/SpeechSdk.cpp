@@ -21,16 +21,21 @@ bool SpeechSdk::load(const std::vector<std::filesystem::path>& directories, cons
         if (!directory.empty())
             candidates.push_back((directory / fileName).string());
     }
+    sought_ = candidates.empty() ? std::filesystem::path(fileName) : std::filesystem::path(candidates.back());
+    unusable_.clear();
     candidates.push_back(fileName); // no slash: the system's search path
     for (const auto& candidate : candidates) {
         void* handle = dlopen(candidate.c_str(), RTLD_NOW | RTLD_LOCAL);
-        if (!handle)
-            continue;
-        if (bind(handle)) {
+        if (handle && bind(handle)) {
             file_ = candidate;
             return true;
         }
-        dlclose(handle);
+        if (handle)
+            dlclose(handle);
+        std::error_code ignored;
+        if (unusable_.empty() && candidate.find('/') != std::string::npos
+            && std::filesystem::exists(candidate, ignored))
+            unusable_ = candidate;
     }
     return false;
 }

@@ -35,6 +35,11 @@ public:
     bool loaded() const { return init_ != nullptr; }
     // The file that was bound, empty when none.
     const std::filesystem::path& libraryFile() const { return file_; }
+    // After a load that found nothing usable: where the library belongs (fileName in the last
+    // directory given: the installed layout's own, or the program's), and a file that was there
+    // but could not be bound (empty when none was).
+    const std::filesystem::path& soughtFile() const { return sought_; }
+    const std::filesystem::path& unusableFile() const { return unusable_; }
 
     int init(const std::string& configs);
     // The engine's id, or null; errorCode receives the engine's code (kSdkNotLoaded unbound).
@@ -75,4 +80,6 @@ private:
     SetUserLexiconFn setUserLexicon_ = nullptr;
     TextReadingFn textReading_ = nullptr;
     std::filesystem::path file_;
+    std::filesystem::path sought_;
+    std::filesystem::path unusable_;
 };

@@ -6,6 +6,7 @@ SpeechSynthesis::SpeechSynthesis(SpeechState& state, SynthesisView& view, WavPla
       run_(sdk_, state, view, wavPlayer, options_.limits),
       playback_(state, view, wavPlayer, media, dialogs, options_.runDirectory)
 {
+    run_.setSoundOutput(options_.soundOutput);
 }
 
 void SpeechSynthesis::SetUpSpeechSdk(const std::function<void()>& fillOptionLists,

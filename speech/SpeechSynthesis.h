@@ -19,6 +19,8 @@ public:
         // Where the save dialog opens; empty keeps the dialog's last directory.
         std::filesystem::path runDirectory;
         SynthesisRun::Limits limits;
+        // Where the players sound; without one, results are taken to be heard.
+        const SoundOutput* soundOutput = nullptr;
     };
 
     SpeechSynthesis(SpeechState& state, SynthesisView& view, WavPlayer& wavPlayer, MediaCommands& media,
@@ -43,6 +45,7 @@ public:
     SpeechSdk& sdk() { return sdk_; }
     SynthesisRun& run() { return run_; }
     MediaCommands& media() { return media_; }
+    const SoundOutput* soundOutput() const { return options_.soundOutput; }
 
 private:
     SpeechState& state_;
