@@ -13,4 +13,7 @@ namespace msc {
 // better as UTF-8.
 int decodeText(std::string_view bytes, TextEncoding encoding, std::string& utf8);
 
+// What AUTO reads the bytes as: Utf8 or Gb18030.
+TextEncoding autoEncoding(std::string_view bytes);
+
 } // namespace msc
