@@ -1,5 +1,6 @@
 #include "speech/SpeechSdk.h"
 
+#include <algorithm>
 #include <dlfcn.h>
 
 namespace {
@@ -58,6 +59,7 @@ bool SpeechSdk::bind(void* handle)
     fini_ = fini;
     setUserLexicon_ = lookUp<SetUserLexiconFn>(handle, "msc_SetUserLexicon");
     textReading_ = lookUp<TextReadingFn>(handle, "msc_TextReading");
+    textCut_ = lookUp<TextCutFn>(handle, "msc_TextCut");
     return true;
 }
 
@@ -120,4 +122,15 @@ const char* SpeechSdk::textReading(const std::string& sessionId, const std::stri
         return nullptr;
     }
     return textReading_(sessionId.c_str(), text.c_str(), static_cast<unsigned int>(text.size()), errorCode);
+}
+
+int SpeechSdk::textCut(const std::string& sessionId, std::string_view text, unsigned int maxBytes, unsigned int* cutLen)
+{
+    if (cutLen)
+        *cutLen = 0;
+    if (!textCut_)
+        return loaded() ? kFunctionMissing : kSdkNotLoaded;
+    // Only the text's start is looked at; a text of 4 GiB or more is shown that far.
+    const auto length = static_cast<unsigned int>(std::min<std::size_t>(text.size(), 0xFFFFFFFFu));
+    return textCut_(sessionId.c_str(), text.data(), length, maxBytes, cutLen);
 }

@@ -2,15 +2,16 @@
 
 #include <filesystem>
 #include <string>
+#include <string_view>
 #include <vector>
 
 // The speech engine library, bound at run time by its six C functions. Without the library,
 // or with one of the functions missing, every call fails with kSdkNotLoaded: initialisation
 // fails and no session can begin, as if the engine had refused.
 //
-// Two more functions are bound when the library has them (an older one lacks them, and is
-// used all the same): the user's pronunciation dictionary and a text's reading. Without
-// them those calls fail with kFunctionMissing.
+// More functions are bound when the library has them (an older one lacks them, and is used
+// all the same): the user's pronunciation dictionary, a text's reading and where to cut a long
+// text. Without them those calls fail with kFunctionMissing.
 //
 // All strings are zero-terminated GBK byte strings; nothing is converted.
 class SpeechSdk {
@@ -57,6 +58,9 @@ public:
     // msc_TextReading: what the session says for the text, as UTF-8 (pinyin with tone digits
     // for Chinese); null on failure, with errorCode set.
     const char* textReading(const std::string& sessionId, const std::string& text, int* errorCode);
+    // msc_TextCut: the length of the first piece of at most maxBytes of a text too long for one go,
+    // cut where the session reads it as in the whole text; only the text's start is looked at.
+    int textCut(const std::string& sessionId, std::string_view text, unsigned int maxBytes, unsigned int* cutLen);
 
 private:
     using InitFn = int (*)(const char* configs);
@@ -68,6 +72,8 @@ private:
     using SetUserLexiconFn = int (*)(const char* path, unsigned int* entries, unsigned int* skippedLines);
     using TextReadingFn = const char* (*)(const char* sessionId, const char* text, unsigned int textLen,
                                           int* errorCode);
+    using TextCutFn = int (*)(const char* sessionId, const char* text, unsigned int textLen, unsigned int maxBytes,
+                              unsigned int* cutLen);
 
     bool bind(void* handle);
 
@@ -79,6 +85,7 @@ private:
     FiniFn fini_ = nullptr;
     SetUserLexiconFn setUserLexicon_ = nullptr;
     TextReadingFn textReading_ = nullptr;
+    TextCutFn textCut_ = nullptr;
     std::filesystem::path file_;
     std::filesystem::path sought_;
     std::filesystem::path unusable_;
