@@ -83,11 +83,15 @@ void MainWindow::ImportTextFile()
     FileDialogRequest request;
     request.filter = gbk("文本文档(*.txt)|*.txt");
     const std::optional<std::filesystem::path> chosen = dialogs_.chooseFile(request);
-    if (!chosen)
-        return;
-    const TextFileContent content = importTextFile(*chosen);
+    if (chosen)
+        ImportTextFileAt(*chosen);
+}
+
+void MainWindow::ImportTextFileAt(const std::filesystem::path& file)
+{
+    const TextFileContent content = importTextFile(file);
     if (!content.read) {
-        dialogs_.showWarning(gbk("无法读取文件：") + gbk(chosen->string()) + gbk("\r\n原因：") + content.failure);
+        dialogs_.showWarning(gbk("无法读取文件：") + gbk(file.string()) + gbk("\r\n原因：") + content.failure);
         return;
     }
     setTextWithinLimit(withBoxLineBreaks(toQString(content.text)), content.whole);

@@ -1,6 +1,8 @@
 #include "app/MainWindow.h"
 #include "app/Program.h"
 #include "app/ProgramState.h"
+#include "cli/CommandLineOptions.h"
+#include "cli/CommandLineRun.h"
 #include "net/HttpRequest.h"
 #include "net/OutsideHosts.h"
 #include "net/RandomText.h"
@@ -22,10 +24,21 @@
 #include <QApplication>
 
 #include <filesystem>
+#include <string>
+#include <vector>
 
-// The composition root: picks the real adapters and runs the message loop until the main window is gone.
+// The composition root: picks the face the arguments ask for, then the real adapters, and runs the message
+// loop until the main window is gone.
 int main(int argc, char** argv)
 {
+    const std::vector<std::string> arguments(argv + 1, argv + argc);
+    const ProgramFace face = ChooseFace(arguments);
+    if (face == ProgramFace::CommandLine) {
+        // Decided before any widget exists: the command line needs no display.
+        QCoreApplication application(argc, argv);
+        return RunCommandLine(arguments, SystemPaths());
+    }
+
     QApplication application(argc, argv);
     QApplication::setStyle(QStringLiteral("Fusion"));
     installChineseQtTexts(application);
@@ -70,6 +83,9 @@ int main(int argc, char** argv)
 
     window.show();
     program.OnMainWindowCreated();
+    // A file handed over by a desktop launcher is imported as "导入TXT文本" imports it.
+    if (face == ProgramFace::WindowWithFile)
+        window.ImportTextFileAt(arguments.front());
     // A signal that arrives while the window waits for an answer ends that wait at once.
     onTerminationSignal([&window] { window.close(); }, cancelAllTransfers);
     const int status = QApplication::exec();

@@ -60,6 +60,8 @@ public:
     int descriptor() const { return fd_; }
     // The file that commit() replaces (a link at the target followed where the options say so).
     const std::filesystem::path& file() const { return file_; }
+    // The new file's own name while it is open.
+    const std::string& temporaryPath() const { return written_; }
     FileWriteResult commit();
     void abandon();
     // Abandons the file and reports the error number as the failure of writing it.

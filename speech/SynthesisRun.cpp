@@ -10,11 +10,7 @@
 #include "speech/SynthesisView.h"
 #include "speech/WavWriter.h"
 
-#include <thread>
-
 namespace {
-
-constexpr int kEndStatus = 2;
 
 // True when the GBK text holds nothing but half-width and full-width (A1 A1) spaces.
 // Walks whole characters, so that the trail byte of one and the lead of the next never pair up.
@@ -113,12 +109,12 @@ void SynthesisRun::CollectSynthesisAudio()
     stopRequested_ = false;
     // The header's room is kept in front, so that the finished image needs no second copy.
     std::string image(kWavHeaderBytes, '\0');
-    const Outcome outcome = collect(image);
+    const CollectOutcome outcome = collect(image);
     running_ = false;
     stopRequested_ = false;
-    if (outcome == Outcome::Stopped)
+    if (outcome == CollectOutcome::Stopped)
         return; // the window is closing: neither the engine nor the view is touched again
-    if (outcome == Outcome::Failed) {
+    if (outcome == CollectOutcome::Failed) {
         view_.setStatusText(gbk("合成失败，请重试"));
         SetSynthesisBusy(false);
         return;
@@ -132,36 +128,15 @@ void SynthesisRun::CollectSynthesisAudio()
 }
 
 // Appends the audio to what `audio` already holds.
-SynthesisRun::Outcome SynthesisRun::collect(std::string& audio)
+CollectOutcome SynthesisRun::collect(std::string& audio)
 {
     // Held apart from currentSessionId, which an event handled between pieces must not redirect.
     const std::string sessionId = state_.currentSessionId;
-    const std::size_t before = audio.size();
-    auto lastPiece = std::chrono::steady_clock::now();
-    int status = 0;
-    while (status != kEndStatus) {
-        unsigned int length = 0;
-        int errorCode = 0;
-        status = 0;
-        const void* piece = sdk_.audioGet(sessionId, &length, &status, &errorCode);
-        if (errorCode != 0)
-            return Outcome::Failed;
-        if (piece && length != 0) {
-            if (audio.size() - before + length > limits_.maxAudioBytes)
-                return Outcome::Failed;
-            // Copied before the window handles events: a close among them ends the session,
-            // which frees the piece.
-            audio.append(static_cast<const char*>(piece), length);
-            lastPiece = std::chrono::steady_clock::now();
-            view_.setStatusText(gbk("正在合成语音,请稍候..."));
-            view_.processPendingEvents();
-            if (stopRequested_)
-                return Outcome::Stopped;
-        } else if (status != kEndStatus) {
-            if (std::chrono::steady_clock::now() - lastPiece > limits_.endStatusTimeout)
-                return Outcome::Failed;
-            std::this_thread::sleep_for(limits_.idlePollPause);
-        }
-    }
-    return Outcome::Finished;
+    return CollectAudio(sdk_, sessionId, limits_, [this, &audio](std::string_view piece) {
+        // Copied before the window handles events: a close among them ends the session, which frees the piece.
+        audio.append(piece);
+        view_.setStatusText(gbk("正在合成语音,请稍候..."));
+        view_.processPendingEvents();
+        return !stopRequested_;
+    });
 }

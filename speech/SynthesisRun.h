@@ -1,7 +1,7 @@
 #pragma once
 
-#include <chrono>
-#include <cstddef>
+#include "speech/AudioCollection.h"
+
 #include <functional>
 #include <string>
 
@@ -16,14 +16,7 @@ struct SpeechState;
 // Runs on the GUI thread; the window handles its events only between audio pieces.
 class SynthesisRun {
 public:
-    struct Limits {
-        // A run whose engine reports no end this long after its last piece has failed.
-        std::chrono::milliseconds endStatusTimeout{60000};
-        // Pause after a poll that brought no audio, so that waiting does not spin a core.
-        std::chrono::milliseconds idlePollPause{2};
-        // A run whose audio grows beyond this has failed (about 35 minutes at 16000 Hz).
-        std::size_t maxAudioBytes = std::size_t(64) << 20;
-    };
+    using Limits = AudioCollectionLimits;
 
     SynthesisRun(SpeechSdk& sdk, SpeechState& state, SynthesisView& view, WavPlayer& wavPlayer);
     SynthesisRun(SpeechSdk& sdk, SpeechState& state, SynthesisView& view, WavPlayer& wavPlayer, Limits limits);
@@ -48,9 +41,8 @@ public:
     void SetSynthesisBusy(bool busy);
 
 private:
-    enum class Outcome { Finished, Failed, Stopped };
     void CollectSynthesisAudio();
-    Outcome collect(std::string& audio);
+    CollectOutcome collect(std::string& audio);
 
     SpeechSdk& sdk_;
     SpeechState& state_;

@@ -2,6 +2,7 @@
 
 #include "net/BackgroundJob.h"
 #include "net/HttpRequest.h"
+#include "speech/WebVoiceRequest.h"
 
 #include <filesystem>
 #include <string>
@@ -37,12 +38,7 @@ public:
     std::filesystem::path temporaryFile() const { return temporaryDirectory_ / "tmp.mp3"; }
 
 private:
-    struct Answer {
-        std::string body;
-        std::string headers;
-        RequestFailure failure = RequestFailure::None;
-    };
-    void TakeAnswer(Answer answer);
+    void TakeAnswer(WebSpeechAnswer answer);
 
     SpeechState& state_;
     SynthesisView& view_;
@@ -50,5 +46,5 @@ private:
     std::string host_;
     std::filesystem::path temporaryDirectory_;
     const SoundOutput* sound_;
-    BackgroundJob<Answer> request_;
+    BackgroundJob<WebSpeechAnswer> request_;
 };

@@ -1,0 +1,12 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+class ProgramPaths;
+
+// The command-line face: takes the options, speaks the text into a file or the sound output, or prints
+// its reading, and returns the exit status (cli/ExitStatus.h). Results go to standard output, messages
+// (one line each, Chinese) to standard error. It creates no widget and needs no display.
+// arguments: the program's arguments without its own name.
+int RunCommandLine(const std::vector<std::string>& arguments, const ProgramPaths& paths);
