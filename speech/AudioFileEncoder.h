@@ -17,14 +17,10 @@ std::optional<AudioFileFormat> AudioFileFormatFor(const std::filesystem::path& f
 // Whether the format can hold audio at this sample rate (Opus takes 8, 12, 16, 24 and 48 kHz only).
 bool AudioFileFormatTakesRate(AudioFileFormat format, int sampleRate);
 
-class AudioCodec;
-struct CodecOutput;
-
-// Encodes signed 16-bit little-endian PCM into an audio file as it comes, on an open descriptor of a
-// regular file (the header of a WAV or FLAC is completed at the end): WAV, FLAC and Ogg Vorbis through
-// libsndfile, MP3 through LAME and Ogg Opus through libopus, set for speech. The encoder keeps no more
-// than a few frames of audio, whatever the length. Failures are kept: error() says what failed (GBK,
-// Chinese), with the system's reason where the system refused a write.
+// Encodes signed 16-bit little-endian PCM into an audio file as it comes, through libsndfile, on an open
+// descriptor of a regular file (the header of a WAV or FLAC is completed at the end). The encoder keeps
+// no more than a few frames of audio, whatever the length. Failures are kept: error() says what
+// failed (GBK, Chinese), with the system's reason where the system refused a write.
 class AudioFileEncoder {
 public:
     AudioFileEncoder(int fd, AudioFileFormat format, int sampleRate, int channels);
@@ -43,14 +39,14 @@ public:
     std::size_t frames() const { return frames_; }
 
 private:
+    struct Io;
     void failed(const char* what);
     bool writeFrames(std::string_view whole);
 
-    std::unique_ptr<CodecOutput> out_;
-    std::unique_ptr<AudioCodec> codec_;
+    std::unique_ptr<Io> io_;
+    void* file_ = nullptr; // SNDFILE
     int channels_ = 1;
     std::string partial_;
     std::size_t frames_ = 0;
-    bool finished_ = false;
     std::string error_;
 };
