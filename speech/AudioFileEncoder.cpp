@@ -3,6 +3,7 @@
 #include "platform/AsciiText.h"
 #include "platform/SystemErrorText.h"
 #include "platform/TextCodec.h"
+#include "speech/OggOpusStream.h"
 
 #include <sndfile.h>
 
@@ -26,7 +27,7 @@ int sndfileFormat(AudioFileFormat format)
     case AudioFileFormat::OggVorbis:
         return SF_FORMAT_OGG | SF_FORMAT_VORBIS;
     case AudioFileFormat::OggOpus:
-        return SF_FORMAT_OGG | SF_FORMAT_OPUS;
+        break; // OggOpusStream
     case AudioFileFormat::Mp3:
         return SF_FORMAT_MPEG | SF_FORMAT_MPEG_LAYER_III;
     }
@@ -135,6 +136,15 @@ AudioFileEncoder::AudioFileEncoder(int fd, AudioFileFormat format, int sampleRat
         error_ = gbk("该格式不支持这一采样率：") + std::to_string(sampleRate) + " Hz";
         return;
     }
+    if (format == AudioFileFormat::OggOpus) {
+        opus_ = std::make_unique<OggOpusStream>(
+            sampleRate, channels_, [io = io_.get()](const void* bytes, std::size_t length) {
+                return Io::write(bytes, static_cast<sf_count_t>(length), io) == static_cast<sf_count_t>(length);
+            });
+        if (!opus_->failure().empty())
+            failed("无法开始编码音频");
+        return;
+    }
     SF_INFO info{};
     info.samplerate = sampleRate;
     info.channels = channels_;
@@ -165,6 +175,8 @@ void AudioFileEncoder::failed(const char* what)
     error_ = gbk(what) + gbk("：");
     if (io_->error != 0)
         error_ += systemErrorText(io_->error);
+    else if (opus_)
+        error_ += opus_->failure();
     else
         error_ += sf_strerror(static_cast<SNDFILE*>(file_));
 }
@@ -177,8 +189,9 @@ bool AudioFileEncoder::writeFrames(std::string_view whole)
     while (!whole.empty()) {
         const std::size_t frames = std::min(whole.size() / frameBytes, blockFrames);
         std::memcpy(block.data(), whole.data(), frames * frameBytes);
-        if (sf_writef_short(static_cast<SNDFILE*>(file_), block.data(), static_cast<sf_count_t>(frames))
-            != static_cast<sf_count_t>(frames)) {
+        if (opus_ ? !opus_->write(block.data(), frames)
+                  : sf_writef_short(static_cast<SNDFILE*>(file_), block.data(), static_cast<sf_count_t>(frames))
+                    != static_cast<sf_count_t>(frames)) {
             failed("写入音频失败");
             return false;
         }
@@ -190,7 +203,7 @@ bool AudioFileEncoder::writeFrames(std::string_view whole)
 
 bool AudioFileEncoder::write(std::string_view pcm)
 {
-    if (!ok() || !file_)
+    if (!ok() || (!file_ && !opus_))
         return false;
     const std::size_t frameBytes = 2 * static_cast<std::size_t>(channels_);
     // What the last call left of a frame is completed first.
@@ -211,6 +224,12 @@ bool AudioFileEncoder::write(std::string_view pcm)
 
 bool AudioFileEncoder::finish()
 {
+    if (opus_) {
+        if (ok() && !opus_->finish())
+            failed("写入音频失败");
+        opus_.reset();
+        return ok();
+    }
     if (!file_)
         return false;
     const int closed = sf_close(static_cast<SNDFILE*>(file_));

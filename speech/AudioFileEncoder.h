@@ -21,6 +21,8 @@ bool AudioFileFormatTakesRate(AudioFileFormat format, int sampleRate);
 // descriptor of a regular file (the header of a WAV or FLAC is completed at the end). The encoder keeps
 // no more than a few frames of audio, whatever the length. Failures are kept: error() says what
 // failed (GBK, Chinese), with the system's reason where the system refused a write.
+class OggOpusStream;
+
 class AudioFileEncoder {
 public:
     AudioFileEncoder(int fd, AudioFileFormat format, int sampleRate, int channels);
@@ -45,6 +47,7 @@ private:
 
     std::unique_ptr<Io> io_;
     void* file_ = nullptr; // SNDFILE
+    std::unique_ptr<OggOpusStream> opus_;
     int channels_ = 1;
     std::string partial_;
     std::size_t frames_ = 0;
