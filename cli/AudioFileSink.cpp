@@ -2,6 +2,13 @@
 
 #include "platform/TextCodec.h"
 
+namespace {
+
+// What the encoding thread may be behind: a few seconds of speech, however long the text.
+constexpr std::size_t kMostQueuedBytes = std::size_t(2) << 20;
+
+} // namespace
+
 AudioFileSink::AudioFileSink(const std::filesystem::path& target, AudioFileFormat format)
     : target_(target), format_(format)
 {
@@ -14,12 +21,54 @@ AudioFileSink::AudioFileSink(const std::filesystem::path& target, AudioFileForma
         failed(utf8(fileWriteFailureText(opened)));
 }
 
+AudioFileSink::~AudioFileSink()
+{
+    stopEncoding();
+}
+
 void AudioFileSink::failed(const std::string& reason)
 {
     if (failure_.empty())
         failure_ = "无法写入 " + target_.string() + "：" + reason;
+    stopEncoding();
     encoder_.reset();
     file_.abandon();
+}
+
+void AudioFileSink::encode()
+{
+    std::unique_lock lock(mutex_);
+    for (;;) {
+        changed_.wait(lock, [this] { return !queue_.empty() || ending_; });
+        if (queue_.empty())
+            return;
+        const std::string pcm = std::move(queue_.front());
+        queue_.pop_front();
+        lock.unlock();
+        const bool written = encoder_->write(pcm);
+        lock.lock();
+        queuedBytes_ -= pcm.size();
+        changed_.notify_all();
+        if (!written) {
+            encoderFailed_ = true;
+            queue_.clear();
+            queuedBytes_ = 0;
+            return;
+        }
+    }
+}
+
+bool AudioFileSink::stopEncoding()
+{
+    if (encoding_.joinable()) {
+        {
+            const std::lock_guard lock(mutex_);
+            ending_ = true;
+        }
+        changed_.notify_all();
+        encoding_.join();
+    }
+    return !encoderFailed_;
 }
 
 bool AudioFileSink::write(std::string_view pcm, int sampleRate, int channels)
@@ -34,10 +83,23 @@ bool AudioFileSink::write(std::string_view pcm, int sampleRate, int channels)
         failed("音频格式前后不一（" + std::to_string(sampleRate) + " Hz）");
         return false;
     }
-    if (!encoder_->ok() || !encoder_->write(pcm)) {
+    if (!encoder_->ok()) {
         failed(utf8(encoder_->error()));
         return false;
     }
+    if (!encoding_.joinable())
+        encoding_ = std::thread([this] { encode(); });
+    std::unique_lock lock(mutex_);
+    changed_.wait(lock, [this] { return queuedBytes_ < kMostQueuedBytes || encoderFailed_; });
+    if (encoderFailed_) {
+        lock.unlock();
+        failed(utf8(encoder_->error()));
+        return false;
+    }
+    queue_.emplace_back(pcm);
+    queuedBytes_ += pcm.size();
+    lock.unlock();
+    changed_.notify_all();
     return true;
 }
 
@@ -49,7 +111,7 @@ bool AudioFileSink::finish()
         failed("没有可写的语音");
         return false;
     }
-    if (!encoder_->finish()) {
+    if (!stopEncoding() || !encoder_->finish()) {
         failed(utf8(encoder_->error()));
         return false;
     }

@@ -3,6 +3,7 @@
 #include "platform/AsciiText.h"
 #include "platform/SystemErrorText.h"
 #include "platform/TextCodec.h"
+#include "speech/Mp3Stream.h"
 #include "speech/OggOpusStream.h"
 
 #include <sndfile.h>
@@ -27,9 +28,8 @@ int sndfileFormat(AudioFileFormat format)
     case AudioFileFormat::OggVorbis:
         return SF_FORMAT_OGG | SF_FORMAT_VORBIS;
     case AudioFileFormat::OggOpus:
-        break; // OggOpusStream
     case AudioFileFormat::Mp3:
-        return SF_FORMAT_MPEG | SF_FORMAT_MPEG_LAYER_III;
+        break; // PcmStream
     }
     return 0;
 }
@@ -136,12 +136,23 @@ AudioFileEncoder::AudioFileEncoder(int fd, AudioFileFormat format, int sampleRat
         error_ = gbk("该格式不支持这一采样率：") + std::to_string(sampleRate) + " Hz";
         return;
     }
-    if (format == AudioFileFormat::OggOpus) {
-        opus_ = std::make_unique<OggOpusStream>(
-            sampleRate, channels_, [io = io_.get()](const void* bytes, std::size_t length) {
-                return Io::write(bytes, static_cast<sf_count_t>(length), io) == static_cast<sf_count_t>(length);
-            });
-        if (!opus_->failure().empty())
+    const PcmStream::Output output = [io = io_.get()](const void* bytes, std::size_t length) {
+        return Io::write(bytes, static_cast<sf_count_t>(length), io) == static_cast<sf_count_t>(length);
+    };
+    if (format == AudioFileFormat::OggOpus)
+        stream_ = std::make_unique<OggOpusStream>(sampleRate, channels_, output);
+    if (format == AudioFileFormat::Mp3) {
+        stream_ = std::make_unique<Mp3Stream>(sampleRate, channels_, output,
+                                              [io = io_.get()](const void* bytes, std::size_t length) {
+                                                  const ssize_t put = ::pwrite(io->fd, bytes, length, 0);
+                                                  const bool rewritten = put == static_cast<ssize_t>(length);
+                                                  if (!rewritten)
+                                                      io->note(put < 0 ? errno : ENOSPC);
+                                                  return rewritten;
+                                              });
+    }
+    if (stream_) {
+        if (!stream_->failure().empty())
             failed("无法开始编码音频");
         return;
     }
@@ -154,11 +165,6 @@ AudioFileEncoder::AudioFileEncoder(int fd, AudioFileFormat format, int sampleRat
     if (!file_) {
         failed("无法开始编码音频");
         return;
-    }
-    if (format == AudioFileFormat::Mp3) {
-        // Variable bit rate: speech has long pauses that need next to nothing.
-        int mode = SF_BITRATE_MODE_VARIABLE;
-        sf_command(static_cast<SNDFILE*>(file_), SFC_SET_BITRATE_MODE, &mode, sizeof mode);
     }
 }
 
@@ -175,8 +181,8 @@ void AudioFileEncoder::failed(const char* what)
     error_ = gbk(what) + gbk("：");
     if (io_->error != 0)
         error_ += systemErrorText(io_->error);
-    else if (opus_)
-        error_ += opus_->failure();
+    else if (stream_)
+        error_ += stream_->failure();
     else
         error_ += sf_strerror(static_cast<SNDFILE*>(file_));
 }
@@ -189,8 +195,8 @@ bool AudioFileEncoder::writeFrames(std::string_view whole)
     while (!whole.empty()) {
         const std::size_t frames = std::min(whole.size() / frameBytes, blockFrames);
         std::memcpy(block.data(), whole.data(), frames * frameBytes);
-        if (opus_ ? !opus_->write(block.data(), frames)
-                  : sf_writef_short(static_cast<SNDFILE*>(file_), block.data(), static_cast<sf_count_t>(frames))
+        if (stream_ ? !stream_->write(block.data(), frames)
+                    : sf_writef_short(static_cast<SNDFILE*>(file_), block.data(), static_cast<sf_count_t>(frames))
                     != static_cast<sf_count_t>(frames)) {
             failed("写入音频失败");
             return false;
@@ -203,7 +209,7 @@ bool AudioFileEncoder::writeFrames(std::string_view whole)
 
 bool AudioFileEncoder::write(std::string_view pcm)
 {
-    if (!ok() || (!file_ && !opus_))
+    if (!ok() || (!file_ && !stream_))
         return false;
     const std::size_t frameBytes = 2 * static_cast<std::size_t>(channels_);
     // What the last call left of a frame is completed first.
@@ -224,10 +230,10 @@ bool AudioFileEncoder::write(std::string_view pcm)
 
 bool AudioFileEncoder::finish()
 {
-    if (opus_) {
-        if (ok() && !opus_->finish())
+    if (stream_) {
+        if (ok() && !stream_->finish())
             failed("写入音频失败");
-        opus_.reset();
+        stream_.reset();
         return ok();
     }
     if (!file_)

@@ -21,7 +21,7 @@ bool AudioFileFormatTakesRate(AudioFileFormat format, int sampleRate);
 // descriptor of a regular file (the header of a WAV or FLAC is completed at the end). The encoder keeps
 // no more than a few frames of audio, whatever the length. Failures are kept: error() says what
 // failed (GBK, Chinese), with the system's reason where the system refused a write.
-class OggOpusStream;
+class PcmStream;
 
 class AudioFileEncoder {
 public:
@@ -46,8 +46,8 @@ private:
     bool writeFrames(std::string_view whole);
 
     std::unique_ptr<Io> io_;
-    void* file_ = nullptr; // SNDFILE
-    std::unique_ptr<OggOpusStream> opus_;
+    void* file_ = nullptr;              // SNDFILE
+    std::unique_ptr<PcmStream> stream_; // MP3 and Ogg Opus
     int channels_ = 1;
     std::string partial_;
     std::size_t frames_ = 0;

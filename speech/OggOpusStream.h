@@ -1,8 +1,9 @@
 #pragma once
 
+#include "speech/PcmStream.h"
+
 #include <cstddef>
 #include <cstdint>
-#include <functional>
 #include <string>
 #include <vector>
 
@@ -13,22 +14,17 @@ struct OpusEncoder;
 // channel. libsndfile's Opus runs the encoder at its highest complexity, which costs ten times the
 // engine's own time for the same text. The last frame is padded with silence and trimmed again by the
 // end position the stream records.
-class OggOpusStream {
+class OggOpusStream final : public PcmStream {
 public:
-    // Hands on every byte of the file, in order; false stops the stream.
-    using Output = std::function<bool(const void* bytes, std::size_t length)>;
-
     OggOpusStream(int sampleRate, int channels, Output output);
     ~OggOpusStream();
     OggOpusStream(const OggOpusStream&) = delete;
     OggOpusStream& operator=(const OggOpusStream&) = delete;
 
-    // Empty while nothing has failed; otherwise what did (ASCII, from libopus or libogg).
-    const std::string& failure() const { return failure_; }
+    const std::string& failure() const override { return failure_; }
 
-    bool write(const std::int16_t* samples, std::size_t frames);
-    // Encodes what is left, ends the stream and hands on its last page.
-    bool finish();
+    bool write(const std::int16_t* samples, std::size_t frames) override;
+    bool finish() override;
 
 private:
     bool encodeFrame(const std::int16_t* samples, bool last);
