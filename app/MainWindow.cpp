@@ -17,6 +17,7 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QTextCursor>
 
@@ -57,11 +58,15 @@ void MainWindow::UpdateCharCount()
     const GbkLength length = measureGbk(textBox_->toPlainText(), ProgramState::TextLimit);
     if (length.cutAt >= 0) {
         // Remove the tail through a cursor so the caret and scroll position stay where the user was typing.
-        // The change runs this handler again, which then finds the text within the limit.
+        // The cut joins the edit that made the text too long, so that Ctrl+Z takes both back at once
+        // instead of bringing back a text that is cut again. The change runs this handler again, which
+        // then finds the text within the limit.
         QTextCursor tail(textBox_->document());
+        tail.joinPreviousEditBlock();
         tail.setPosition(static_cast<int>(length.cutAt));
         tail.movePosition(QTextCursor::End, QTextCursor::KeepAnchor);
         tail.removeSelectedText();
+        tail.endEditBlock();
         return;
     }
     charLabel_->setText(QStringLiteral("字符数：%1/%2").arg(length.bytes).arg(ProgramState::TextLimit));
@@ -69,12 +74,12 @@ void MainWindow::UpdateCharCount()
 
 void MainWindow::ClearText()
 {
-    textBox_->setPlainText(QString());
+    replaceAllText(textBox_, QString());
 }
 
 void MainWindow::PasteText()
 {
-    textBox_->setPlainText(QApplication::clipboard()->text());
+    replaceAllText(textBox_, QApplication::clipboard()->text());
 }
 
 void MainWindow::ImportTextFile()
@@ -89,7 +94,8 @@ void MainWindow::ImportTextFile()
         dialogs_.showMessage(gbk("无法读取文件：") + gbk(chosen->string()));
         return;
     }
-    setEditBoxText(textBox_, *text);
+    replaceEditBoxText(textBox_, *text);
+    dialogs_.rememberDirectory(*chosen);
 }
 
 void MainWindow::OnStatusBarPressed(int x, int /*y*/, Qt::MouseButtons /*buttons*/)
@@ -102,9 +108,13 @@ void MainWindow::OnStatusBarPressed(int x, int /*y*/, Qt::MouseButtons /*buttons
         return;
     }
     const std::string address = homePageAddress(OutsideHosts::current().makerSite);
-    // Without a browser the user still gets the address, to copy.
-    if (!browser_.openUrl(address))
-        dialogs_.showMessage(gbk("无法打开网址，请复制到浏览器中打开：\n") + gbk(address));
+    // Without a browser the user still gets the address, to copy; the opener may start and find none.
+    const auto offerAddress = [window = QPointer<MainWindow>(this), address] {
+        if (window)
+            window->dialogs_.showMessage(gbk("无法打开网址，请复制到浏览器中打开：\n") + gbk(address));
+    };
+    if (!browser_.openUrl(address, offerAddress))
+        offerAddress();
 }
 
 std::string MainWindow::synthesisText() const
@@ -141,8 +151,19 @@ const std::vector<VoiceEntry>& MainWindow::voiceList() const
 
 void MainWindow::setSynthesisBusy(bool busy)
 {
+    // A disabled button passes its focus on, here to 保存语音, where an impatient Enter would save.
+    // The window holds the focus during the run and hands it back unless the user has moved it.
+    if (busy && startButton_->hasFocus()) {
+        refocusStart_ = true;
+        setFocus(Qt::OtherFocusReason);
+    }
     startButton_->setEnabled(!busy);
     startButton_->setText(busy ? QStringLiteral("正在合成") : QStringLiteral("开始合成"));
+    if (!busy && refocusStart_) {
+        refocusStart_ = false;
+        if (focusWidget() == this || focusWidget() == nullptr)
+            startButton_->setFocus(Qt::OtherFocusReason);
+    }
 }
 
 void MainWindow::processPendingEvents()
@@ -164,10 +185,27 @@ void MainWindow::closeEvent(QCloseEvent* event)
 void MainWindow::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
-    // The fixed size is the outer size: where a window manager adds a frame, the client area gives way.
+    // The laid-out size is the outer size: where a window manager adds a frame, the client area gives way.
     const QSize frame = frameGeometry().size() - geometry().size();
-    if (frame.width() > 0 || frame.height() > 0) {
-        setFixedSize(kOuterWidth - frame.width(), kOuterHeight - frame.height());
-        statusBar_->setGeometry(0, height() - StatusBar::kHeight, width(), StatusBar::kHeight);
-    }
+    if (frameKnown_ || (frame.width() <= 0 && frame.height() <= 0))
+        return;
+    frameKnown_ = true;
+    const bool atLaidOutSize = size() == laidOutSize_;
+    laidOutSize_ = QSize(kOuterWidth, kOuterHeight) - frame;
+    setMinimumSize(laidOutSize_);
+    if (atLaidOutSize)
+        resize(laidOutSize_);
+    placeControls();
+}
+
+void MainWindow::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    placeControls();
+}
+
+void MainWindow::placeControls()
+{
+    anchors_.place(size() - laidOutSize_);
+    statusBar_->setGeometry(0, height() - StatusBar::kHeight, width(), StatusBar::kHeight);
 }

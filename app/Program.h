@@ -1,11 +1,13 @@
 #pragma once
 
+#include "app/IniFile.h"
 #include "app/OptionCatalogue.h"
 #include "app/SettingsFile.h"
 #include "speech/WebVoiceRoute.h"
 
 #include <filesystem>
 #include <functional>
+#include <optional>
 
 class Dialogs;
 class MainWindow;
@@ -23,6 +25,8 @@ public:
     // Without one, start-up goes straight on.
     void setUpdateCheck(std::function<bool()> check) { checkForUpdate_ = std::move(check); }
 
+    // Puts the window where it was last time, before it is shown.
+    void PlaceWindow();
     // Runs to completion before the window handles any input. False when the update window ended the
     // program: the rest of start-up does not run and nothing is saved.
     bool OnMainWindowCreated();
@@ -42,4 +46,6 @@ private:
     SettingsFile settings_;
     WebVoiceRoute web_;
     std::function<bool()> checkForUpdate_;
+    // Read once at start-up, by whichever needs it first.
+    std::optional<IniFile> stored_;
 };

@@ -11,6 +11,7 @@
 #include "online/VersionCheck.h"
 #include "platform/AudioOutput.h"
 #include "platform/Browser.h"
+#include "platform/DesktopIdentity.h"
 #include "platform/MediaCommandInterpreter.h"
 #include "platform/ProgramLauncher.h"
 #include "platform/QtDialogs.h"
@@ -29,6 +30,7 @@ int main(int argc, char** argv)
 {
     QApplication application(argc, argv);
     QApplication::setStyle(QStringLiteral("Fusion"));
+    applyDesktopIdentity(application);
     installChineseQtTexts(application);
 
     const SystemPaths paths;
@@ -70,6 +72,7 @@ int main(int argc, char** argv)
     });
 
     // The window is on screen while start-up runs, painted but deaf to input until it has finished.
+    program.PlaceWindow();
     window.show();
     bool goOn = false;
     {

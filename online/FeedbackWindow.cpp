@@ -11,6 +11,7 @@
 #include "platform/Dialogs.h"
 #include "platform/EditText.h"
 #include "platform/PlacedWidget.h"
+#include "platform/TextBox.h"
 #include "platform/TextCodec.h"
 
 #include <QCheckBox>
@@ -89,7 +90,7 @@ QPushButton* button(QWidget* page, const char* name, const char* caption, int le
 
 QPlainTextEdit* multiLineBox(QWidget* page, const char* name, int left, int top, int width, int height)
 {
-    auto* box = place(new QPlainTextEdit(page), name, left, top, width, height);
+    auto* box = place(new TextBox(page), name, left, top, width, height);
     // Tab moves on, as in a single-line box, instead of typing a tab character.
     box->setTabChangesFocus(true);
     return box;

@@ -3,6 +3,7 @@
 #include "platform/TextCodec.h"
 
 #include <QPlainTextEdit>
+#include <QTextCursor>
 
 std::string editBoxText(const QPlainTextEdit* box)
 {
@@ -11,10 +12,36 @@ std::string editBoxText(const QPlainTextEdit* box)
     return fromQString(text);
 }
 
-void setEditBoxText(QPlainTextEdit* box, const std::string& gbkText)
+namespace {
+
+QString boxText(const std::string& gbkText)
 {
     QString text = toQString(gbkText);
     text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
     text.replace(u'\r', u'\n');
-    box->setPlainText(text);
+    return text;
+}
+
+} // namespace
+
+void setEditBoxText(QPlainTextEdit* box, const std::string& gbkText)
+{
+    box->setPlainText(boxText(gbkText));
+}
+
+void replaceEditBoxText(QPlainTextEdit* box, const std::string& gbkText)
+{
+    replaceAllText(box, boxText(gbkText));
+}
+
+void replaceAllText(QPlainTextEdit* box, const QString& text)
+{
+    QTextCursor all(box->document());
+    all.beginEditBlock();
+    all.select(QTextCursor::Document);
+    all.insertText(text);
+    all.endEditBlock();
+    // The caret goes to the start, as after setPlainText.
+    QTextCursor start(box->document());
+    box->setTextCursor(start);
 }

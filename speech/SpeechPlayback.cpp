@@ -50,8 +50,9 @@ void SpeechPlayback::ExportSpeech()
     if (!chosen)
         return;
     const std::string shownPath = gbk(chosen->string());
-    if (WriteWholeFile(*chosen, bytes))
+    if (WriteWholeFile(*chosen, bytes)) {
+        dialogs_.rememberDirectory(*chosen);
         dialogs_.showMessage(gbk("导出成功:") + shownPath);
-    else
+    } else
         dialogs_.showMessage(gbk("导出失败:") + shownPath);
 }
