@@ -20,6 +20,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QTextCursor>
+#include <QTextDocument>
 
 #include <optional>
 
@@ -55,20 +56,25 @@ void MainWindow::SetStatusText(const std::string& text)
 
 void MainWindow::UpdateCharCount()
 {
+    QTextDocument* document = textBox_->document();
+    const int undoSteps = document->availableUndoSteps();
     const GbkLength length = measureGbk(textBox_->toPlainText(), ProgramState::TextLimit);
     if (length.cutAt >= 0) {
+        // Ctrl+Z that took back a cut brings back the text that was too long: it takes back the edit that
+        // made it so as well, instead of leaving the text to be cut again (and Ctrl+Z to do nothing).
+        if (undoSteps < undoSteps_ && document->isUndoAvailable()) {
+            document->undo();
+            return;
+        }
         // Remove the tail through a cursor so the caret and scroll position stay where the user was typing.
-        // The cut joins the edit that made the text too long, so that Ctrl+Z takes both back at once
-        // instead of bringing back a text that is cut again. The change runs this handler again, which
-        // then finds the text within the limit.
-        QTextCursor tail(textBox_->document());
-        tail.joinPreviousEditBlock();
+        // Either change runs this handler again, which then finds the text within the limit.
+        QTextCursor tail(document);
         tail.setPosition(static_cast<int>(length.cutAt));
         tail.movePosition(QTextCursor::End, QTextCursor::KeepAnchor);
         tail.removeSelectedText();
-        tail.endEditBlock();
         return;
     }
+    undoSteps_ = undoSteps;
     charLabel_->setText(QStringLiteral("字符数：%1/%2").arg(length.bytes).arg(ProgramState::TextLimit));
 }
 

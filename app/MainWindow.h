@@ -101,6 +101,8 @@ private:
     bool frameKnown_ = false;
     // The start button had the focus when a run disabled it; it takes it back when the run ends.
     bool refocusStart_ = false;
+    // The text's undo steps when it was last within the limit: fewer now means Ctrl+Z.
+    int undoSteps_ = 0;
     std::function<void()> openFeedback_;
     std::function<void()> closeQuery_;
     bool closed_ = false;
