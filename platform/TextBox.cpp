@@ -4,15 +4,25 @@
 
 TextBox::TextBox(QWidget* parent) : QPlainTextEdit(parent)
 {
-    setViewportMargins(0, 0, 1, 1);
+    setFrameShape(QFrame::NoFrame);
+    // The frame, inside which the scroll bar sits; then the room.
+    setContentsMargins(1, 1, 1, 1);
+    setViewportMargins(1, 1, 1, 1);
 }
 
 bool TextBox::event(QEvent* event)
 {
-    // The frame is drawn over this afterwards.
     if (event->type() == QEvent::Paint) {
         QPainter painter(this);
-        painter.fillRect(contentsRect(), palette().base());
+        painter.fillRect(rect(), palette().base());
+        // Filled, not stroked: a strip one pixel wide covers at least one device pixel wherever it lies.
+        const QColor line = palette().color(QPalette::Mid);
+        const int w = width();
+        const int h = height();
+        painter.fillRect(QRectF(0, 0, w, 1), line);
+        painter.fillRect(QRectF(0, h - 1, w, 1), line);
+        painter.fillRect(QRectF(0, 0, 1, h), line);
+        painter.fillRect(QRectF(w - 1, 0, 1, h), line);
     }
     return QPlainTextEdit::event(event);
 }

@@ -3,8 +3,9 @@
 #include <QPlainTextEdit>
 
 // A multi-line text box whose frame shows at every scale factor. At a fractional one (1.25, 1.5) the
-// text area, rounded outwards, covered the frame's right and bottom lines; here it stops a pixel short
-// of them, and the box paints that pixel in the text's background itself.
+// style's one-pixel frame lines fell between device pixels: the text area, rounded outwards, covered
+// them, or they lay outside what the box may paint. The box draws its frame itself, as strips that
+// always cover a device pixel inside its edges, with a pixel of room between them and the text area.
 class TextBox : public QPlainTextEdit {
 public:
     explicit TextBox(QWidget* parent = nullptr);
