@@ -71,10 +71,13 @@ private:
             if (said_.find('\n') == std::string::npos)
                 return;
         }
-        // A status other than 0: no browser took the address. Nothing said: the job was killed; say nothing.
-        if (!said_.empty() && said_.front() != '0' && notOpened_)
-            notOpened_();
         finish();
+        // A status other than 0: no browser took the address. Nothing said: the job was killed; say nothing.
+        // Told last, and once: the caller may show a box, whose event loop must not read the pipe again.
+        const std::function<void()> tell = std::move(notOpened_);
+        notOpened_ = nullptr;
+        if (!said_.empty() && said_.front() != '0' && tell)
+            tell();
     }
     void finish()
     {

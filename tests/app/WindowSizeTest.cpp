@@ -160,11 +160,14 @@ TEST_F(WindowSizeTest, LabelsKeepTheirCaptionsWholeInALargerFont)
     auto app = start();
     MainWindow& window = app->window;
     window.show();
-    for (const int pixels : {12, 14, 16}) {
+    // As started in the desktop's font, then larger.
+    for (const int pixels : {0, 14, 16}) {
         SCOPED_TRACE(pixels);
-        QFont font = window.font();
-        font.setPixelSize(pixels);
-        window.setFont(font);
+        if (pixels > 0) {
+            QFont font = window.font();
+            font.setPixelSize(pixels);
+            window.setFont(font);
+        }
         QApplication::processEvents();
         for (const QLabel* label : window.findChildren<QLabel*>()) {
             if (label->buddy() == nullptr)

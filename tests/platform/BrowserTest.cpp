@@ -63,6 +63,20 @@ TEST_F(BrowserTest, AnOpenerThatFindsNoBrowserIsTold)
     }
 }
 
+TEST_F(BrowserTest, TheFailureIsToldOnceEvenWhileTheTellingWaits)
+{
+    standIn("0", 3);
+    int told = 0;
+    // As a message box does, the telling runs an event loop of its own.
+    ASSERT_TRUE(browser.openUrl("http://www.example.cn/", [&] {
+        ++told;
+        QTest::qWait(500);
+    }));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return told > 0; }, 5000));
+    QTest::qWait(300);
+    EXPECT_EQ(told, 1);
+}
+
 TEST_F(BrowserTest, WithoutXdgOpenTheFailureIsTold)
 {
     // PATH without the stand-in, nor the system's xdg-open.
