@@ -1,6 +1,6 @@
 #include "app/ListWidths.h"
 
-#include "app/NarrowedFont.h"
+#include "platform/NarrowedFont.h"
 
 #include <QAbstractItemView>
 #include <QComboBox>

@@ -1,9 +1,9 @@
 #include "app/MainWindow.h"
 
-#include "app/LabelWidths.h"
 #include "app/ListWidths.h"
 #include "app/StatusBar.h"
 #include "net/OutsideHosts.h"
+#include "platform/LabelWidths.h"
 #include "platform/PlacedWidget.h"
 #include "platform/TextBox.h"
 

@@ -16,7 +16,8 @@ bool TextBox::event(QEvent* event)
         QPainter painter(this);
         painter.fillRect(rect(), palette().base());
         // Filled, not stroked: a strip one pixel wide covers at least one device pixel wherever it lies.
-        const QColor line = palette().color(QPalette::Mid);
+        // The outline colour the program's style (Fusion) gives frames, in light and dark palettes alike.
+        const QColor line = palette().window().color().darker(140).lighter(108);
         const int w = width();
         const int h = height();
         painter.fillRect(QRectF(0, 0, w, 1), line);

@@ -173,8 +173,8 @@ TEST_F(WindowSizeTest, LabelsKeepTheirCaptionsWholeInALargerFont)
             if (label->buddy() == nullptr)
                 continue;
             SCOPED_TRACE(label->objectName().toStdString());
-            // Whole in its own (perhaps narrowed) letters, and clear of the list it names.
-            EXPECT_LE(label->fontMetrics().horizontalAdvance(label->text()), label->contentsRect().width());
+            // Its ink whole in its own (perhaps narrowed) letters, and clear of the list it names.
+            EXPECT_LE(label->fontMetrics().boundingRect(label->text()).right(), label->contentsRect().right());
             EXPECT_LT(label->geometry().right(), label->buddy()->x());
             EXPECT_GE(label->font().stretch() == 0 ? 100 : label->font().stretch(), 70);
         }

@@ -1,17 +1,17 @@
-#include "app/LabelWidths.h"
+#include "platform/LabelWidths.h"
 
-#include "app/NarrowedFont.h"
+#include "platform/NarrowedFont.h"
 
 #include <QEvent>
 #include <QLabel>
 
 namespace {
 
+// As far as the caption's ink reaches: a full-width "：" leaves the right half of its advance blank.
 int captionWidth(const QLabel* label, const QFont& font)
 {
     const QMargins margins = label->contentsMargins();
-    // One pixel more: a glyph may reach a little past its advance.
-    return QFontMetrics(font).horizontalAdvance(label->text()) + margins.left() + margins.right() + 1;
+    return QFontMetrics(font).boundingRect(label->text()).right() + 1 + margins.left() + margins.right();
 }
 
 void fit(QLabel* label, int laidOutWidth)
@@ -19,9 +19,11 @@ void fit(QLabel* label, int laidOutWidth)
     // The label's own font is set here; the one it would have is its parent's.
     const QFont normal = label->parentWidget()->font();
     int room = laidOutWidth;
-    const QWidget* list = label->buddy();
-    if (list != nullptr && list->parentWidget() == label->parentWidget() && list->x() > label->x())
-        room = std::max(room, list->x() - 1 - label->x());
+    // Up to the box it names when that stands on the same line, to its right.
+    const QWidget* box = label->buddy();
+    if (box != nullptr && box->parentWidget() == label->parentWidget() && box->x() > label->x()
+        && box->y() < label->geometry().bottom() && box->geometry().bottom() > label->y())
+        room = std::max(room, box->x() - 1 - label->x());
     const int width = std::clamp(captionWidth(label, normal), laidOutWidth, room);
     if (width != label->width())
         label->resize(width, label->height());

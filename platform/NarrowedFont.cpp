@@ -1,4 +1,4 @@
-#include "app/NarrowedFont.h"
+#include "platform/NarrowedFont.h"
 
 QFont narrowedToFit(QFont font, int room, const std::function<int(const QFont&)>& width)
 {
