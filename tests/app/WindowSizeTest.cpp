@@ -95,10 +95,21 @@ TEST_F(WindowSizeTest, PlaceAndSizeComeBackFromTheirOwnSection)
     // The section stands apart from the controls' sections, which older copies read.
     EXPECT_NE(text.find("[组合框]"), std::string::npos);
 
+    {
+        auto app = start();
+        app->program.PlaceWindow();
+        EXPECT_EQ(app->window.geometry(), place);
+        EXPECT_FALSE(app->window.isMaximized());
+        // Maximised: it comes back so, and keeps the place it had before.
+        app->window.show();
+        app->window.showMaximized();
+        QApplication::processEvents();
+        app->close();
+    }
     auto app = start();
     app->program.PlaceWindow();
+    EXPECT_TRUE(app->window.windowState().testFlag(Qt::WindowMaximized));
     EXPECT_EQ(app->window.geometry(), place);
-    EXPECT_FALSE(app->window.isMaximized());
 }
 
 TEST_F(WindowSizeTest, AFileWithoutThePlaceOrWithADamagedOneOpensTheWindowWhereItWasLaidOut)
