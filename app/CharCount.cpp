@@ -9,6 +9,7 @@ GbkLength measureGbk(const QString& widgetText, size_t limit)
     const std::string bytes = fromQString(widgetText);
     GbkLength result;
     result.bytes = bytes.size() + static_cast<size_t>(widgetText.count(u'\n'));
+    result.keptBytes = result.bytes;
     if (result.bytes <= limit)
         return result;
 
@@ -28,5 +29,6 @@ GbkLength measureGbk(const QString& widgetText, size_t limit)
         index += pair ? 2 : 1;
     }
     result.cutAt = index;
+    result.keptBytes = used;
     return result;
 }

@@ -8,6 +8,7 @@
 struct GbkLength {
     size_t bytes = 0;     // length of the whole text
     qsizetype cutAt = -1; // QString index at which to cut to stay within the limit; -1 when it fits
+    size_t keptBytes = 0; // length of what the cut keeps; the whole length when it fits
 };
 
 // A cut never splits a character: one that would straddle the limit is dropped whole.

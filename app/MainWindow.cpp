@@ -72,6 +72,7 @@ void MainWindow::UpdateCharCount()
         tail.setPosition(static_cast<int>(length.cutAt));
         tail.movePosition(QTextCursor::End, QTextCursor::KeepAnchor);
         tail.removeSelectedText();
+        reportCut(length.bytes - length.keptBytes, true);
         return;
     }
     undoSteps_ = undoSteps;
@@ -85,7 +86,7 @@ void MainWindow::ClearText()
 
 void MainWindow::PasteText()
 {
-    replaceAllText(textBox_, QApplication::clipboard()->text());
+    setTextWithinLimit(withBoxLineBreaks(QApplication::clipboard()->text()), true);
 }
 
 void MainWindow::ImportTextFile()
@@ -95,13 +96,30 @@ void MainWindow::ImportTextFile()
     const std::optional<std::filesystem::path> chosen = dialogs_.chooseFile(request);
     if (!chosen)
         return;
-    const std::optional<std::string> text = importTextFile(*chosen);
-    if (!text) {
-        dialogs_.showMessage(gbk("无法读取文件：") + gbk(chosen->string()));
+    const TextFileContent content = importTextFile(*chosen);
+    if (!content.read) {
+        dialogs_.showWarning(gbk("无法读取文件：") + gbk(chosen->string()) + gbk("\r\n原因：") + content.failure);
         return;
     }
-    replaceEditBoxText(textBox_, *text);
+    setTextWithinLimit(withBoxLineBreaks(toQString(content.text)), content.whole);
     dialogs_.rememberDirectory(*chosen);
+}
+
+void MainWindow::setTextWithinLimit(const QString& text, bool whole)
+{
+    // Cut before the box holds it: a long text is never laid out only to be cut. One edit that Ctrl+Z
+    // takes back, as the user's own changes are.
+    const GbkLength length = measureGbk(text, ProgramState::TextLimit);
+    replaceAllText(textBox_, length.cutAt >= 0 ? text.left(length.cutAt) : text);
+    if (length.cutAt >= 0)
+        reportCut(length.bytes - length.keptBytes, whole);
+}
+
+void MainWindow::reportCut(size_t removedBytes, bool exact)
+{
+    const QString amount =
+        exact ? QStringLiteral("%1字节").arg(removedBytes) : QStringLiteral("%1字节以上").arg(removedBytes);
+    SetStatusText(fromQString(QStringLiteral("超过%1字节，已截去").arg(ProgramState::TextLimit) + amount));
 }
 
 void MainWindow::OnStatusBarPressed(int x, int /*y*/, Qt::MouseButtons /*buttons*/)
@@ -117,7 +135,7 @@ void MainWindow::OnStatusBarPressed(int x, int /*y*/, Qt::MouseButtons /*buttons
     // Without a browser the user still gets the address, to copy; the opener may start and find none.
     const auto offerAddress = [window = QPointer<MainWindow>(this), address] {
         if (window)
-            window->dialogs_.showMessage(gbk("无法打开网址，请复制到浏览器中打开：\n") + gbk(address));
+            window->dialogs_.showWarning(gbk("无法打开网址，请复制到浏览器中打开：\n") + gbk(address));
     };
     if (!browser_.openUrl(address, offerAddress))
         offerAddress();

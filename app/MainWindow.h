@@ -84,6 +84,11 @@ protected:
 private:
     void buildLayout();
     void placeControls();
+    // Sets the text box's content cut to the limit first. whole is false when the text is only the start
+    // of a longer one (a file read in part): a cut then removes at least what it removes here.
+    void setTextWithinLimit(const QString& text, bool whole);
+    // Tells in the status pane that a text was cut to the limit, and by how many bytes.
+    void reportCut(size_t removedBytes, bool exact);
 
     ProgramState& state_;
     Dialogs& dialogs_;

@@ -163,9 +163,9 @@ bool SettingsFile::SaveSettings() const
         const FileWriteResult saved = ini.save(place);
         if (saved)
             return true;
-        failures += "\r\n" + gbk(place.string()) + "\r\n" + gbk(saved.reason);
+        failures += "\r\n" + gbk(place.string()) + gbk("\r\n原因：") + fileWriteFailureText(saved);
     }
-    dialogs_.showMessage(gbk("设置未能保存，本次的文本和选择将会丢失：") + failures);
+    dialogs_.showWarning(gbk("设置未能保存，本次的文本和选择将会丢失：") + failures);
     return false;
 }
 

@@ -1,19 +1,23 @@
 #include "app/TextFileImport.h"
 
-#include "app/ProgramState.h"
 #include "net/CodePages.h"
+#include "platform/SystemErrorText.h"
 #include "platform/TextCodec.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <fcntl.h>
+#include <optional>
 #include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
 
-// Four bytes of UTF-8 may become one "?" in GBK, so this many bytes always fill the text box; reading no
-// more keeps a huge file from being read whole.
-constexpr size_t kImportReadLimit = ProgramState::TextLimit * 4 + 4;
+// Far more than the text box holds in any encoding, so that the amount a cut removes can be told, and
+// still little enough that a huge file is never read whole.
+constexpr size_t kImportReadLimit = size_t(1) << 20;
+// How much of a file without a byte-order mark is looked at to tell UTF-16.
+constexpr size_t kUtf16SampleUnits = 4096;
 
 constexpr std::string_view kUtf8Mark = "\xEF\xBB\xBF";
 constexpr std::string_view kUtf16LeMark = "\xFF\xFE";
@@ -61,6 +65,70 @@ bool isUtf8(std::string_view text)
     return convert(text, Encoding::Utf8, Encoding::Utf16Le, Unmappable::Fail).has_value();
 }
 
+bool textLikeUnit(char16_t unit)
+{
+    return unit == u'\t' || unit == u'\n' || unit == u'\r' || (unit >= 0x20 && unit <= 0x7E)
+        || (unit >= 0xA0 && unit <= 0xFF)      // Latin-1
+        || (unit >= 0x2010 && unit <= 0x2027)  // dashes, quotes, ellipsis
+        || (unit >= 0x2030 && unit <= 0x203B)  // per mille, primes, reference mark
+        || (unit >= 0x3000 && unit <= 0x303F)  // CJK punctuation
+        || (unit >= 0xFF01 && unit <= 0xFF5E); // full-width forms
+}
+
+// Whether the bytes read as UTF-16 text in this byte order: at most one unit in fifty that text does not
+// hold, and nine in ten ideographs among the 6763 of GB2312, which a Chinese text uses almost only and
+// bytes of another encoding paired up at random are not. Looked at up to the first NUL unit, where the
+// text ends.
+bool readsAsUtf16(std::string_view bytes, bool bigEndian)
+{
+    const size_t units = std::min(bytes.size() / 2, kUtf16SampleUnits);
+    size_t looked = 0;
+    size_t strange = 0;
+    std::string ideographs; // UTF-16LE
+    for (size_t i = 0; i < units; ++i) {
+        const auto first = static_cast<unsigned char>(bytes[2 * i]);
+        const auto second = static_cast<unsigned char>(bytes[2 * i + 1]);
+        const auto unit = static_cast<char16_t>(bigEndian ? first << 8 | second : second << 8 | first);
+        if (unit == 0)
+            break;
+        ++looked;
+        if (unit >= 0x4E00 && unit <= 0x9FFF) {
+            ideographs += static_cast<char>(unit & 0xFF);
+            ideographs += static_cast<char>(unit >> 8);
+        } else if (!textLikeUnit(unit)) {
+            ++strange;
+        }
+    }
+    if (looked == 0 || strange * 50 > looked)
+        return false;
+    if (ideographs.empty())
+        return true;
+    // Each ideograph becomes one GBK character: two bytes, or "?" where GBK has none.
+    const std::string inGbk = convert(ideographs, Encoding::Utf16Le, Encoding::Gbk, Unmappable::Replace).value_or("");
+    size_t common = 0;
+    for (size_t at = 0; at < inGbk.size();) {
+        const auto lead = static_cast<unsigned char>(inGbk[at]);
+        if (lead < 0x81) {
+            ++at;
+            continue;
+        }
+        if (at + 1 < inGbk.size() && lead >= 0xB0 && lead <= 0xF7 && static_cast<unsigned char>(inGbk[at + 1]) >= 0xA1)
+            ++common;
+        at += 2;
+    }
+    return common * 10 >= (ideographs.size() / 2) * 9;
+}
+
+// The byte order of UTF-16 text without a byte-order mark (true: big-endian), or nothing.
+std::optional<bool> unmarkedUtf16(std::string_view bytes)
+{
+    for (const bool bigEndian : {false, true}) {
+        if (readsAsUtf16(bytes, bigEndian))
+            return bigEndian;
+    }
+    return std::nullopt;
+}
+
 } // namespace
 
 std::string importedText(std::string_view bytes, bool wholeFile)
@@ -72,6 +140,11 @@ std::string importedText(std::string_view bytes, bool wholeFile)
     const bool marked = startsWith(bytes, kUtf8Mark);
     if (marked)
         bytes.remove_prefix(kUtf8Mark.size());
+    // UTF-8 without a NUL is never taken for UTF-16: an ASCII text reads as Chinese in pairs.
+    if (!marked
+        && (bytes.find('\0') != std::string_view::npos || !isUtf8(wholeFile ? bytes : withoutCutCharacter(bytes))))
+        if (const std::optional<bool> bigEndian = unmarkedUtf16(bytes))
+            return std::string(upToTextEnd(utf16ToGbk(bytes, *bigEndian)));
     // In UTF-8 and GBK alike a 0x00 or 0x1A byte is only ever that character, so the end can be found
     // before the encoding is decided.
     std::string_view text = upToTextEnd(bytes);
@@ -82,18 +155,25 @@ std::string importedText(std::string_view bytes, bool wholeFile)
     return std::string(text);
 }
 
-std::optional<std::string> importTextFile(const std::filesystem::path& path)
+TextFileContent importTextFile(const std::filesystem::path& path)
 {
+    TextFileContent content;
+    const auto refused = [&content](int error) {
+        content.failure = error == 0 ? gbk("不是普通文件") : systemErrorText(error);
+        return content;
+    };
     // Looked at before opening, so that a device is never opened, and again after, for what was opened.
     struct stat info {};
-    if (::stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode))
-        return std::nullopt;
+    if (::stat(path.c_str(), &info) != 0)
+        return refused(errno);
+    if (!S_ISREG(info.st_mode))
+        return refused(S_ISDIR(info.st_mode) ? EISDIR : 0);
     const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     if (fd < 0)
-        return std::nullopt;
+        return refused(errno);
     if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
         ::close(fd);
-        return std::nullopt;
+        return refused(0);
     }
     std::string bytes(kImportReadLimit, '\0');
     size_t used = 0;
@@ -102,8 +182,9 @@ std::optional<std::string> importTextFile(const std::filesystem::path& path)
         if (got < 0 && errno == EINTR)
             continue;
         if (got < 0) {
+            const int error = errno;
             ::close(fd);
-            return std::nullopt;
+            return refused(error);
         }
         if (got == 0)
             break;
@@ -111,5 +192,8 @@ std::optional<std::string> importTextFile(const std::filesystem::path& path)
     }
     ::close(fd);
     bytes.resize(used);
-    return importedText(bytes, used < kImportReadLimit);
+    content.read = true;
+    content.whole = used < kImportReadLimit;
+    content.text = importedText(bytes, content.whole);
+    return content;
 }

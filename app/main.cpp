@@ -1,14 +1,13 @@
 #include "app/MainWindow.h"
 #include "app/Program.h"
 #include "app/ProgramState.h"
-#include "app/StartupInputGuard.h"
+#include "net/HttpRequest.h"
 #include "net/OutsideHosts.h"
 #include "net/RandomText.h"
 #include "net/TransferCancellation.h"
 #include "online/CaptchaWindow.h"
 #include "online/FeedbackWindow.h"
 #include "online/UpdateWindow.h"
-#include "online/VersionCheck.h"
 #include "platform/AudioOutput.h"
 #include "platform/Browser.h"
 #include "platform/DesktopIdentity.h"
@@ -48,40 +47,37 @@ int main(int argc, char** argv)
     QtWavPlayer wavPlayer(audio);
     MediaCommandInterpreter media(audio);
     SpeechSynthesis speech(state.speech, window, wavPlayer, media, dialogs,
-                           SpeechSynthesis::Options{paths.libraryDirectories(), paths.exportDirectory(), {}});
+                           SpeechSynthesis::Options{paths.libraryDirectories(), paths.exportDirectory(), {}, &audio});
 
     Program program(state, window, speech, dialogs, paths);
-    program.setUpdateCheck([&] {
-        return CheckForUpdate(state.online, state.LocalVersion, state.SoftwareId, dialogs, [&] {
-            // The share service's captcha is asked for in a window over the update window.
-            QWidget* updateWindow = nullptr;
-            const auto askCaptcha = [&] {
-                CaptchaWindow captcha(state.online, updateWindow);
-                captcha.exec();
-            };
-            // An installed copy's update goes to the user's directory and leaves the installed program
-            // to the system's package tools.
-            const std::filesystem::path self = QCoreApplication::applicationFilePath().toStdString();
-            UpdateWindow update({state.online, dialogs, browser, launcher, paths.runDirectory(),
-                                 paths.installedCopy() ? std::filesystem::path() : self, askCaptcha},
-                                &window);
-            updateWindow = &update;
-            update.exec();
-            return !update.endsProgram();
-        });
+    program.setUpdateWindowOpener([&] {
+        // The share service's captcha is asked for in a window over the update window.
+        QWidget* updateWindow = nullptr;
+        const auto askCaptcha = [&] {
+            CaptchaWindow captcha(state.online, updateWindow);
+            captcha.exec();
+        };
+        // An installed copy's update goes to the user's directory and leaves the installed program
+        // to the system's package tools; closing its window ends the program only once the update is in place.
+        const std::filesystem::path self = QCoreApplication::applicationFilePath().toStdString();
+        UpdateWindow update({state.online, dialogs, browser, launcher, paths.runDirectory(),
+                             paths.installedCopy() ? std::filesystem::path() : self, askCaptcha},
+                            &window);
+        updateWindow = &update;
+        update.exec();
+        if (paths.installedCopy())
+            return update.newProgramPath().empty();
+        return !update.endsProgram();
     });
 
-    // The window is on screen while start-up runs, painted but deaf to input until it has finished.
     program.PlaceWindow();
     window.show();
-    bool goOn = false;
-    {
-        const StartupInputGuard guard(window);
-        goOn = program.OnMainWindowCreated();
-    }
-    if (!goOn)
-        return 0;
+    program.OnMainWindowCreated();
     // A signal that arrives while the window waits for an answer ends that wait at once.
     onTerminationSignal([&window] { window.close(); }, cancelAllTransfers);
-    return QApplication::exec();
+    const int status = QApplication::exec();
+    // Every request was withdrawn by the close; their workers are let end before the process does.
+    cancelAllTransfers();
+    HttpEngine::waitForWorkers(std::chrono::seconds(1));
+    return status;
 }

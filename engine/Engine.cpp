@@ -4,6 +4,7 @@
 #include <array>
 #include <string_view>
 
+#include "MandarinReader.h"
 #include "SpeechPlan.h"
 #include "SsmlFilter.h"
 #include "TextDecoder.h"
@@ -84,6 +85,8 @@ int Engine::init(const char* configs)
         return loaded;
     synthesizer_ = std::make_shared<Synthesizer>();
     config_ = *config;
+    // Without its lexicon the engine still speaks, every character as espeak-ng reads it.
+    lexicons_.builtIn = MandarinLexicon::besideLibrary();
     return MSC_OK;
 }
 
@@ -109,47 +112,117 @@ const char* Engine::beginSession(const char* params, int& error)
     return id;
 }
 
-int Engine::putText(const char* sessionId, const char* text, unsigned textLength)
+std::shared_ptr<Engine::Session> Engine::sessionForText(const char* sessionId, const char* text, unsigned textLength,
+                                                        int& error, Lexicons& lexicons)
 {
-    int error = MSC_OK;
     std::shared_ptr<Session> session;
-    std::shared_ptr<Synthesizer> synthesizer;
     unsigned maxTextSize = 0;
     {
         std::lock_guard lock(mutex_);
         session = find(sessionId, error);
         if (!session)
-            return error;
-        synthesizer = synthesizer_;
+            return nullptr;
         maxTextSize = config_.maxTextSize;
+        lexicons = lexicons_;
     }
+    error = MSC_OK;
     if (!text || textLength == 0)
-        return MSC_ERROR_INVALID_PARAMETER;
-    if (textLength > maxTextSize)
-        return MSC_ERROR_TEXT_TOO_LONG;
+        error = MSC_ERROR_INVALID_PARAMETER;
+    else if (textLength > maxTextSize)
+        error = MSC_ERROR_TEXT_TOO_LONG;
+    return error == MSC_OK ? session : nullptr;
+}
+
+int Engine::plan(const Session& session, std::string_view text, const Lexicons& lexicons,
+                 std::vector<SpeechSegment>& segments)
+{
+    std::string utf8;
+    const int error = decodeText(text, session.params.encoding, utf8);
+    if (error != MSC_OK)
+        return error;
+    if (session.params.ssml)
+        utf8 = sanitizeSsml(utf8);
+    const SessionParams& params = session.params;
+    if (lexicons.builtIn) {
+        const MandarinReader reader(*lexicons.builtIn, lexicons.user.get());
+        segments = planSpeech(*params.voice, utf8, params.ssml, params.numberReading, &reader);
+    } else {
+        segments = planSpeech(*params.voice, utf8, params.ssml, params.numberReading);
+    }
+    return MSC_OK;
+}
+
+int Engine::putText(const char* sessionId, const char* text, unsigned textLength)
+{
+    int error = MSC_OK;
+    Lexicons lexicons;
+    std::shared_ptr<Synthesizer> synthesizer;
+    {
+        std::lock_guard lock(mutex_);
+        synthesizer = synthesizer_;
+    }
+    const std::shared_ptr<Session> session = sessionForText(sessionId, text, textLength, error, lexicons);
+    if (!session)
+        return error;
 
     std::lock_guard sessionLock(session->mutex);
     if (session->queue && !session->collected)
         return MSC_ERROR_SESSION_BUSY;
-    std::string utf8;
-    error = decodeText(std::string_view(text, textLength), session->params.encoding, utf8);
+    std::vector<SpeechSegment> segments;
+    error = plan(*session, std::string_view(text, textLength), lexicons, segments);
     if (error != MSC_OK)
         return error;
-    if (session->params.ssml)
-        utf8 = sanitizeSsml(utf8);
     const SessionParams& params = session->params;
     auto queue = std::make_shared<AudioQueue>();
-    SynthesisJob job{planSpeech(*params.voice, utf8, params.ssml, params.numberReading),
-                     prosodyFor(params),
-                     gainFor(params),
-                     params.sampleRate,
-                     params.background,
-                     queue};
-    if (!synthesizer->submit(std::move(job)))
+    SynthesisJob job{std::move(segments), prosodyFor(params), gainFor(params),
+                     params.sampleRate,   params.background,  queue};
+    if (!synthesizer || !synthesizer->submit(std::move(job)))
         return MSC_ERROR_NOT_INITIALIZED;
     session->queue = std::move(queue);
     session->collected = false;
     session->finalError = MSC_OK;
+    return MSC_OK;
+}
+
+const char* Engine::textReading(const char* sessionId, const char* text, unsigned textLength, int& error)
+{
+    Lexicons lexicons;
+    const std::shared_ptr<Session> session = sessionForText(sessionId, text, textLength, error, lexicons);
+    if (!session)
+        return nullptr;
+    std::lock_guard sessionLock(session->mutex);
+    std::vector<SpeechSegment> segments;
+    error = plan(*session, std::string_view(text, textLength), lexicons, segments);
+    if (error != MSC_OK)
+        return nullptr;
+    session->reading = spokenText(segments);
+    return session->reading.c_str();
+}
+
+int Engine::setUserLexicon(const char* path, unsigned& entries, unsigned& skippedLines)
+{
+    entries = 0;
+    skippedLines = 0;
+    {
+        std::lock_guard lock(mutex_);
+        if (const int error = readyFor(path); error != MSC_OK)
+            return error;
+    }
+    std::shared_ptr<const UserLexicon> user;
+    if (*path) {
+        UserLexicon::Status status = UserLexicon::Status::Read;
+        auto read = std::make_shared<UserLexicon>(UserLexicon::read(path, status));
+        if (status != UserLexicon::Status::Read && status != UserLexicon::Status::Missing)
+            return MSC_ERROR_LEXICON_UNREADABLE;
+        entries = static_cast<unsigned>(read->size());
+        skippedLines = static_cast<unsigned>(read->skippedLines());
+        if (read->size() > 0)
+            user = std::move(read);
+    }
+    std::lock_guard lock(mutex_);
+    if (!synthesizer_)
+        return MSC_ERROR_NOT_INITIALIZED;
+    lexicons_.user = std::move(user);
     return MSC_OK;
 }
 
@@ -215,6 +288,7 @@ int Engine::fini()
             return MSC_ERROR_NOT_INITIALIZED;
         sessions.swap(sessions_);
         synthesizer.swap(synthesizer_);
+        lexicons_.user.reset();
     }
     for (auto& [id, session] : sessions) {
         std::lock_guard sessionLock(session->mutex);

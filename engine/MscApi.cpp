@@ -1,4 +1,4 @@
-// The six exported functions and the error texts: C linkage, no exception
+// The exported functions and the error texts: C linkage, no exception
 // ever leaves the library.
 #include <new>
 
@@ -81,6 +81,34 @@ MSC_API int QTTSFini(void)
     return guarded([] { return msc::theEngine().fini(); });
 }
 
+MSC_API int msc_SetUserLexicon(const char* path, unsigned int* entries, unsigned int* skippedLines)
+{
+    unsigned taken = 0, skipped = 0;
+    const int error = guarded([&] { return msc::theEngine().setUserLexicon(path, taken, skipped); });
+    if (error != MSC_OK)
+        taken = skipped = 0;
+    if (entries)
+        *entries = taken;
+    if (skippedLines)
+        *skippedLines = skipped;
+    return error;
+}
+
+MSC_API const char* msc_TextReading(const char* sessionId, const char* text, unsigned int textLen, int* errorCode)
+{
+    const char* reading = nullptr;
+    const int error = guarded([&] {
+        int code = MSC_OK;
+        reading = msc::theEngine().textReading(sessionId, text, textLen, code);
+        return code;
+    });
+    if (error != MSC_OK)
+        reading = nullptr;
+    if (errorCode)
+        *errorCode = error;
+    return reading;
+}
+
 MSC_API const char* msc_ErrorText(int code)
 {
     switch (code) {
@@ -114,6 +142,8 @@ MSC_API const char* msc_ErrorText(int code)
         return "the speech back end or its data could not be loaded";
     case MSC_ERROR_TOO_MANY_SESSIONS:
         return "too many open sessions";
+    case MSC_ERROR_LEXICON_UNREADABLE:
+        return "the user lexicon is no regular file, too large, or unreadable";
     default:
         return "unknown error code";
     }

@@ -2,35 +2,17 @@
 
 #include <optional>
 
+#include "CharClass.h"
+#include "MandarinReader.h"
+#include "QuestionIntonation.h"
 #include "Speakable.h"
+#include "SsmlFilter.h"
 #include "TextNormaliser.h"
 #include "Utf8.h"
 
 namespace msc {
 
 namespace {
-
-enum class CharClass { Han, Latin, Digit, Other };
-
-CharClass classify(char32_t c)
-{
-    if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'))
-        return CharClass::Latin;
-    if (c >= '0' && c <= '9')
-        return CharClass::Digit;
-    if (c < 0x80)
-        return CharClass::Other;
-    if ((c >= 0xC0 && c <= 0x24F && c != 0xD7 && c != 0xF7) || (c >= 0x1E00 && c <= 0x1EFF)
-        || (c >= 0xFF21 && c <= 0xFF3A) || (c >= 0xFF41 && c <= 0xFF5A))
-        return CharClass::Latin;
-    if (c >= 0xFF10 && c <= 0xFF19)
-        return CharClass::Digit;
-    if ((c >= 0x2E80 && c <= 0x2FDF) || (c >= 0x3005 && c <= 0x3007) || (c >= 0x3021 && c <= 0x3029)
-        || (c >= 0x3400 && c <= 0x4DBF) || (c >= 0x4E00 && c <= 0x9FFF) || (c >= 0xF900 && c <= 0xFAFF)
-        || (c >= 0x20000 && c <= 0x3134F))
-        return CharClass::Han;
-    return CharClass::Other;
-}
 
 // The script a letter belongs to; nothing for digits, spaces and signs.
 std::optional<Script> scriptOf(CharClass kind)
@@ -50,7 +32,18 @@ std::string voiceName(const VoiceProfile& voice, Script script)
     return name;
 }
 
-std::vector<SpeechSegment> planPlain(const VoiceProfile& voice, std::string_view text)
+// A Chinese run as the pinyin voice is to read it.
+SpeechSegment readMandarin(const MandarinReader& reader, SpeechSegment segment)
+{
+    segment.text = reader.pinyinText(segment.text);
+    if (auto raised = raiseQuestions(segment.text, false)) {
+        segment.text = std::move(*raised);
+        segment.ssml = true;
+    }
+    return segment;
+}
+
+std::vector<SpeechSegment> planPlain(const VoiceProfile& voice, std::string_view text, const MandarinReader* reader)
 {
     std::vector<SpeechSegment> segments;
     Script current = voice.primary;
@@ -77,6 +70,13 @@ std::vector<SpeechSegment> planPlain(const VoiceProfile& voice, std::string_view
     }
     if (!run.empty())
         segments.push_back({voiceName(voice, current), std::move(run), false});
+    if (reader && readsMandarin(voice)) {
+        const std::string han = voiceName(voice, Script::Han);
+        for (SpeechSegment& segment : segments) {
+            if (segment.voice == han)
+                segment = readMandarin(*reader, std::move(segment));
+        }
+    }
     return segments;
 }
 
@@ -137,13 +137,27 @@ std::string readContent(const VoiceProfile& voice, std::string_view text, Number
     return out;
 }
 
-std::vector<SpeechSegment> planSsml(const VoiceProfile& voice, std::string_view text, NumberReading numberReading)
+std::vector<SpeechSegment> planSsml(const VoiceProfile& voice, std::string_view text, NumberReading numberReading,
+                                    const MandarinReader* reader)
 {
+    const bool mandarin = reader && readsMandarin(voice);
     std::string out;
+    // Text of the voice's own script waits here until it ends, to be read as a whole.
+    std::string own;
+    auto flushOwn = [&] {
+        if (mandarin && !own.empty()) {
+            own = reader->pinyinText(own);
+            if (auto raised = raiseQuestions(own, true))
+                own = std::move(*raised);
+        }
+        out += own;
+        own.clear();
+    };
     bool foreignOpen = false;
     auto setForeign = [&](bool open, Script script) {
         if (open == foreignOpen)
             return;
+        flushOwn();
         out += open ? "<voice name=\"" + voiceName(voice, script) + "\">" : std::string("</voice>");
         foreignOpen = open;
     };
@@ -152,6 +166,7 @@ std::vector<SpeechSegment> planSsml(const VoiceProfile& voice, std::string_view 
         if (text[pos] == '<') {
             // Markup is never split, so every inserted element closes before it.
             setForeign(false, voice.primary);
+            flushOwn();
             const std::size_t length = markupLength(text, pos);
             out.append(text.substr(pos, length));
             pos += length;
@@ -166,7 +181,7 @@ std::vector<SpeechSegment> planSsml(const VoiceProfile& voice, std::string_view 
         while (at < rest.size()) {
             if (rest[at] == '&') {
                 if (const std::size_t length = entityLength(rest, at)) {
-                    out.append(rest.substr(at, length));
+                    (foreignOpen ? out : own).append(rest.substr(at, length));
                     at += length;
                     continue;
                 }
@@ -174,22 +189,59 @@ std::vector<SpeechSegment> planSsml(const VoiceProfile& voice, std::string_view 
             const std::size_t start = at;
             if (const auto script = scriptOf(classify(nextCodePoint(rest, at))))
                 setForeign(*script != voice.primary, *script);
-            out.append(rest.substr(start, at - start));
+            (foreignOpen ? out : own).append(rest.substr(start, at - start));
         }
         pos = end;
     }
     setForeign(false, voice.primary);
+    flushOwn();
     return {{voiceName(voice, voice.primary), std::move(out), true}};
 }
 
 } // namespace
 
-std::vector<SpeechSegment> planSpeech(const VoiceProfile& voice, std::string_view utf8, bool ssml, int numberReading)
+std::vector<SpeechSegment> planSpeech(const VoiceProfile& voice, std::string_view utf8, bool ssml, int numberReading,
+                                      const MandarinReader* reader)
 {
     const NumberReading reading = numberReadingFrom(numberReading);
     if (ssml)
-        return planSsml(voice, utf8, reading);
-    return planPlain(voice, speakableText(normaliseText(utf8, voice.primary, reading)));
+        return planSsml(voice, utf8, reading, reader);
+    return planPlain(voice, speakableText(normaliseText(utf8, voice.primary, reading)), reader);
+}
+
+bool readsMandarin(const VoiceProfile& voice)
+{
+    return voice.primary == Script::Han && voice.hanVoice == kPinyinVoice;
+}
+
+std::string spokenText(const std::vector<SpeechSegment>& segments)
+{
+    std::string out;
+    const auto isAlnum = [](char c) {
+        return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+    };
+    for (const SpeechSegment& segment : segments) {
+        // Segments meet where the script changes: keep a word and a syllable apart.
+        if (!out.empty() && !segment.text.empty() && isAlnum(out.back()) && isAlnum(segment.text.front()))
+            out += ' ';
+        if (!segment.ssml) {
+            out += segment.text;
+            continue;
+        }
+        const std::string_view text = segment.text;
+        for (std::size_t pos = 0; pos < text.size();) {
+            std::size_t length = 0;
+            if (text[pos] == '<') {
+                pos += markupLength(text, pos);
+            } else if (const char32_t c = text[pos] == '&' ? characterReference(text, pos, length) : 0) {
+                appendUtf8(out, c);
+                pos += length;
+            } else {
+                out += text[pos++];
+            }
+        }
+    }
+    return out;
 }
 
 } // namespace msc

@@ -8,6 +8,8 @@
 
 namespace msc {
 
+class MandarinReader;
+
 // One call of the speech back end: a voice ("cmn-latn-pinyin+f3") and its text.
 struct SpeechSegment {
     std::string voice;
@@ -24,6 +26,17 @@ struct SpeechSegment {
 // as the voice's language and numberReading (rdn) have it (TextNormaliser.h),
 // in SSML only in the text content. Characters espeak-ng may not be given
 // then become spaces (Speakable.h); an SSML text is expected sanitised already.
-std::vector<SpeechSegment> planSpeech(const VoiceProfile& voice, std::string_view utf8, bool ssml, int numberReading);
+// With a reader, the Chinese runs of Mandarin voices go to the pinyin voice as
+// their reading (MandarinReader.h), a question's end raised
+// (QuestionIntonation.h); without one, as the characters they are.
+std::vector<SpeechSegment> planSpeech(const VoiceProfile& voice, std::string_view utf8, bool ssml, int numberReading,
+                                      const MandarinReader* reader = nullptr);
+
+// Whether the voice reads Chinese as Mandarin through the pinyin voice.
+bool readsMandarin(const VoiceProfile& voice);
+
+// What the segments say, as text: an SSML segment's markup left out and its
+// character references read.
+std::string spokenText(const std::vector<SpeechSegment>& segments);
 
 } // namespace msc

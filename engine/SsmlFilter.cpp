@@ -422,6 +422,11 @@ private:
 
 } // namespace
 
+char32_t characterReference(std::string_view text, std::size_t pos, std::size_t& length)
+{
+    return reference(text, pos, length);
+}
+
 std::string sanitizeSsml(std::string_view utf8)
 {
     return Filter(utf8).run();

@@ -20,6 +20,10 @@ namespace msc {
 //   closed.
 std::string sanitizeSsml(std::string_view utf8);
 
+// The character of the reference ("&amp;", "&#20320;") at text[pos] == '&',
+// with length set to the reference's; 0 when none starts there.
+char32_t characterReference(std::string_view text, std::size_t pos, std::size_t& length);
+
 inline constexpr int kSsmlDepth = 8;
 // The longest pause a <break> may ask for.
 inline constexpr int kLongestBreakMs = 10000;

@@ -1,5 +1,7 @@
 #include "Utf8.h"
 
+#include <algorithm>
+
 namespace msc {
 
 namespace {
@@ -54,7 +56,8 @@ char32_t nextCodePoint(std::string_view text, std::size_t& pos)
     char32_t c = lead & (0x7F >> length);
     for (std::size_t i = 1; i < length && pos + i < text.size(); ++i)
         c = (c << 6) | (static_cast<unsigned char>(text[pos + i]) & 0x3F);
-    pos += length;
+    // A sequence cut short at the end never moves pos past the text.
+    pos = std::min(pos + length, text.size());
     return c;
 }
 

@@ -10,7 +10,7 @@ namespace {
 // espeak-ng 1.51: plain "cmn" spells Chinese characters out in English, so the
 // Mandarin side is "cmn-latn-pinyin"; its Latin letters would be read as
 // pinyin, which is why Latin runs go to an English voice of the same variant.
-constexpr std::string_view kMandarin = "cmn-latn-pinyin";
+constexpr std::string_view kMandarin = kPinyinVoice;
 constexpr std::string_view kCantonese = "yue";
 constexpr std::string_view kAmerican = "en-us";
 constexpr std::string_view kBritish = "en"; // espeak-ng names British English plain "en"
@@ -25,7 +25,7 @@ constexpr std::array<VoiceProfile, 36> kVoices{{
     {"aisxmeng", Script::Han, kMandarin, kAmerican, "steph", 78, 50, 173, 94},
     {"aismengchun", Script::Han, kMandarin, kAmerican, "steph2", 93, 60, 172, 48},
     {"ziqi", Script::Han, kMandarin, kAmerican, "steph3", 71, 45, 173, 51},
-    {"jiajia", Script::Han, kMandarin, kAmerican, "Andrea", 90, 50, 100, 47},
+    {"jiajia", Script::Han, kMandarin, kAmerican, "Andrea", 93, 50, 100, 47},
     {"aisxa", Script::Han, kMandarin, kAmerican, "Alicia", 89, 55, 195, 110},
     {"aisjying", Script::Han, kMandarin, kAmerican, "belinda", 44, 40, 167, 114},
     {"aisxchun", Script::Han, kMandarin, kAmerican, "m1", 52, 40, 169, 127},

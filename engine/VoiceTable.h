@@ -21,6 +21,9 @@ struct VoiceProfile {
     int volume;                  // espeak-ng volume at "medium", evens out loud variants
 };
 
+// The espeak-ng voice that reads pinyin with tone digits (and Chinese characters).
+inline constexpr std::string_view kPinyinVoice = "cmn-latn-pinyin";
+
 const VoiceProfile* findVoice(std::string_view code);
 std::span<const VoiceProfile> allVoices();
 

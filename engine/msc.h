@@ -1,4 +1,6 @@
-/* The speech engine library: offline text to speech behind six C functions.
+/* The speech engine library: offline text to speech behind six C functions,
+ * with two more for the Chinese voices' reading (msc_SetUserLexicon,
+ * msc_TextReading), which a caller may do without.
  *
  * One process-wide engine. Calls may come from any thread: every use of the
  * speech back end is serialised inside the library. Each session keeps its own
@@ -40,7 +42,8 @@ typedef enum {
     MSC_ERROR_SYNTHESIS_FAILED = 11,   /* the speech back end refused the text or a voice */
     MSC_ERROR_OUT_OF_MEMORY = 12,
     MSC_ERROR_ENGINE_UNAVAILABLE = 13, /* the speech back end or its voice data could not be loaded */
-    MSC_ERROR_TOO_MANY_SESSIONS = 14   /* MSC_MAX_SESSIONS sessions are open */
+    MSC_ERROR_TOO_MANY_SESSIONS = 14,  /* MSC_MAX_SESSIONS sessions are open */
+    MSC_ERROR_LEXICON_UNREADABLE = 15  /* the user lexicon is no regular file, too large, or cannot be read */
 } MscError;
 
 /* Sessions that may be open at the same time. */
@@ -80,12 +83,19 @@ MSC_API int QTTSInit(const char* configs);
  *         for, and the audio handed back is always 16-bit PCM.
  *   auf   audio/L16;rate=8000 | audio/L16;rate=16000               (16000)
  *   rdn   how numbers are read by the Chinese voices:            (0)
- *         0 as values; a year before 年, a leading 0 and seven or
- *           more digits without a unit digit by digit;
- *         1 every number as a value; 2 every digit alone;
- *         3 digit by digit unless a unit or measure word follows.
- *         In every mode dates and times read as a news reader says
- *         them, and units, signs and full-width forms in Chinese.
+ *         0 as values; a year before 年 digit by digit; a leading 0
+ *           and seven or more digits without a unit as a code;
+ *         1 every number as a value; 2 every digit alone, and as
+ *           a code from seven digits or a leading 0 on;
+ *         3 as 2 unless a unit or measure word follows.
+ *         A code is said digit by digit with 幺 for 1. In every mode
+ *         dates and times read as a news reader says them; phone,
+ *         service, train and room numbers that the words around
+ *         them name, and dashed phone numbers, as codes (with 1 a
+ *         bare service number such as 110 is a value); decades and
+ *         generations (95后) digit by digit; ranges, sums,
+ *         fractions, ratios, units, signs and full-width forms in
+ *         Chinese words.
  *         English voices read numbers in English, spelled digit by
  *         digit with 2, and with 3 for runs longer than four digits
  *         or with a leading zero. In SSML only text content is read
@@ -132,6 +142,39 @@ MSC_API int QTTSSessionEnd(const char* sessionId, const char* hints);
 /* QTTSFini: ends every session and frees the engine's state; QTTSInit may
  * follow. Returns 0, or MSC_ERROR_NOT_INITIALIZED when nothing was started. */
 MSC_API int QTTSFini(void);
+
+/* msc_SetUserLexicon: reads a user's pronunciation dictionary, whose entries
+ * take precedence over the engine's own readings for the Chinese voices in
+ * every text put from then on.
+ * path: the file (UTF-8 text, one entry a line: the word, a tab, its pinyin
+ *   with tone digits 1-5, 5 for the neutral tone, one syllable a character,
+ *   e.g. "银行\tyin2 hang2"; '#' starts a comment line). A missing file counts
+ *   as an empty one; "" forgets the dictionary in use.
+ *   The file is opened without waiting: only a regular file of at most
+ *   4 MiB is read. A line that cannot be read is skipped and counted.
+ * entries, skippedLines (may be null): receive the number of entries taken
+ *   and of lines skipped; 0 on failure.
+ * On failure the dictionary in use stays. QTTSFini forgets it.
+ * Returns 0, MSC_ERROR_NOT_INITIALIZED, MSC_ERROR_INVALID_PARAMETER (null
+ *   path), MSC_ERROR_LEXICON_UNREADABLE or MSC_ERROR_OUT_OF_MEMORY. */
+MSC_API int msc_SetUserLexicon(const char* path, unsigned int* entries, unsigned int* skippedLines);
+
+/* msc_TextReading: the reading that the session speaks for a text, without
+ * speaking it: the text decoded as the session's "tte" says, its numbers read
+ * as its "rdn" says, SSML content without its markup for "ttp=ssml"; for the
+ * Chinese voices, Chinese as pinyin syllables with tone digits 1-5 ("yin2
+ * hang2"), after every tone change the engine makes but the third-tone change,
+ * which the speech back end makes; Latin words as written.
+ * sessionId, text, textLen: as for QTTSTextPut. The session's audio is not
+ *   touched: this may be called while its text is being spoken.
+ * errorCode (may be null): receives 0 or the failure's code:
+ *   MSC_ERROR_NOT_INITIALIZED, MSC_ERROR_UNKNOWN_SESSION,
+ *   MSC_ERROR_INVALID_PARAMETER, MSC_ERROR_TEXT_TOO_LONG,
+ *   MSC_ERROR_TEXT_ENCODING, MSC_ERROR_OUT_OF_MEMORY.
+ * Returns a zero-terminated UTF-8 string owned by the library and valid until
+ *   the next msc_TextReading for the session, its QTTSSessionEnd or QTTSFini;
+ *   null on failure. */
+MSC_API const char* msc_TextReading(const char* sessionId, const char* text, unsigned int textLen, int* errorCode);
 
 /* msc_ErrorText: a short English description of a code; a static string,
  * never null ("unknown error code" for codes outside MscError). */

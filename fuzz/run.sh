@@ -28,7 +28,8 @@ for target in "$@"; do
   # The session target speaks every input: short inputs, generous time per input.
   [ "$target" = session ] && options+=(-max_len=600 -timeout=60 -rss_limit_mb=4096)
   echo "== $target: $seconds s"
-  "$out/fuzz_$target" "${options[@]}" "$corpus" "fuzz/corpus/$target" 2>&1 | tee "$out/$target.log" | grep -E '^(#[0-9]+.*(DONE|pulse)|stat::|==[0-9]+==ERROR|SUMMARY)' || true
-  [ "${PIPESTATUS[0]}" -eq 0 ] || status=1
+  # The target's own status: behind "|| true" in a pipeline it would be lost.
+  "$out/fuzz_$target" "${options[@]}" "$corpus" "fuzz/corpus/$target" >"$out/$target.log" 2>&1 || status=1
+  grep -E '^(#[0-9]+.*(DONE|pulse)|stat::|==[0-9]+==ERROR|SUMMARY)' "$out/$target.log" || true
 done
 exit $status

@@ -1,6 +1,7 @@
 #include "net/HttpRequest.h"
 
 #include "net/RequestExchange.h"
+#include "net/TransferCancellation.h"
 
 #include <system_error>
 #include <thread>
@@ -49,6 +50,17 @@ int HttpEngine::runningWorkers()
     return liveWorkers.load();
 }
 
+bool HttpEngine::waitForWorkers(std::chrono::milliseconds limit)
+{
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    while (liveWorkers.load() > 0) {
+        if (std::chrono::steady_clock::now() >= deadline)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return true;
+}
+
 std::string HttpEngine::send(const HttpRequest& request) const
 {
     auto exchange = std::make_shared<RequestExchange>(inputsOf(request, agent_));
@@ -66,6 +78,8 @@ std::string HttpEngine::send(const HttpRequest& request) const
         });
     } catch (const std::system_error&) {
         --liveWorkers;
+        if (request.failureOut != nullptr)
+            *request.failureOut = RequestFailure::NoConnection;
         return {};
     }
 
@@ -77,6 +91,13 @@ std::string HttpEngine::send(const HttpRequest& request) const
     else
         worker.detach();
 
+    if (request.failureOut != nullptr) {
+        const bool cancelled = transfersCancelled() || (request.cancel && request.cancel->cancelled());
+        *request.failureOut = result && result->success ? RequestFailure::None
+            : result                                    ? result->failure
+            : cancelled                                 ? RequestFailure::Cancelled
+                                                        : RequestFailure::NoAnswer;
+    }
     if (!result || !result->success)
         return {};
     if (request.headersOut != nullptr)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <memory>
 #include <string>
 
@@ -17,6 +18,14 @@ enum class UserAgent {
 };
 
 const char* userAgentText(UserAgent agent);
+
+// Why a request gave no result, for a caller that tells the user the cause.
+enum class RequestFailure {
+    None,
+    NoConnection, // the host could not be reached: no address, an unknown name, refused, no TLS session
+    NoAnswer,     // connected, but no whole answer came: the wait limit passed, or the answer broke off or was no HTTP
+    Cancelled,    // the request's switch, or the one of every transfer, was thrown
+};
 
 struct HttpRequest {
     // "http://" or "https://" address with optional port, path and query, or host and path alone.
@@ -51,6 +60,8 @@ struct HttpRequest {
     std::string password;
     // When given: the raw header block of the final response (status line, header lines, blank line).
     std::string* headersOut = nullptr;
+    // When given: why the request failed; None after an exchange that completed.
+    RequestFailure* failureOut = nullptr;
     // Also store the final response's cookies in the process store under "http://" + host.
     bool useSystemCookies = false;
 };
@@ -58,6 +69,7 @@ struct HttpRequest {
 // What a worker hands back for one request.
 struct HttpResult {
     bool success = false;
+    RequestFailure failure = RequestFailure::NoAnswer; // when not success
     std::string headers;
     std::string cookies;
     std::string body;
@@ -77,6 +89,9 @@ public:
 
     // Worker threads that have not yet ended, abandoned ones included.
     static int runningWorkers();
+    // Waits up to the limit for every worker to end; false when some still run. For the end of the
+    // program, once every request has been cancelled: an abandoned worker ends on its own within moments.
+    static bool waitForWorkers(std::chrono::milliseconds limit);
 
 private:
     UserAgent agent_;

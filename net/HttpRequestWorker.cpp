@@ -5,6 +5,7 @@
 #include "net/CurlTransfer.h"
 #include "net/HeaderText.h"
 #include "net/TextSearch.h"
+#include "net/TransferCancellation.h"
 #include "net/UrlCoding.h"
 #include "net/UrlParts.h"
 
@@ -37,6 +38,35 @@ void storeCookies(const std::string& headers, const std::string& host)
     }
 }
 
+HttpResult failed(RequestFailure failure)
+{
+    HttpResult result;
+    result.failure = failure;
+    return result;
+}
+
+// Whether the host was never reached, or was and gave no whole answer.
+RequestFailure failureOf(CURLcode code)
+{
+    switch (code) {
+    case CURLE_UNSUPPORTED_PROTOCOL:
+    case CURLE_URL_MALFORMAT:
+    case CURLE_COULDNT_RESOLVE_PROXY:
+    case CURLE_COULDNT_RESOLVE_HOST:
+    case CURLE_COULDNT_CONNECT:
+    case CURLE_SSL_CONNECT_ERROR:
+    case CURLE_PEER_FAILED_VERIFICATION:
+    case CURLE_SSL_CERTPROBLEM:
+    case CURLE_SSL_CIPHER:
+    case CURLE_SSL_CACERT_BADFILE:
+        return RequestFailure::NoConnection;
+    case CURLE_ABORTED_BY_CALLBACK:
+        return transfersCancelled() ? RequestFailure::Cancelled : RequestFailure::NoAnswer;
+    default:
+        return RequestFailure::NoAnswer;
+    }
+}
+
 HttpResult performExchange(RequestExchange& exchange)
 {
     const RequestInputs& in = exchange.inputs();
@@ -46,12 +76,12 @@ HttpResult performExchange(RequestExchange& exchange)
     const std::string verb = upperAscii(in.method);
     const bool post = verb == "POST";
     if (host.empty() || (!post && !verb.empty() && verb != "GET"))
-        return {}; // nothing is sent
+        return failed(RequestFailure::NoConnection); // nothing is sent
     const RequestFlags flags = requestFlags(in.url, in.cookies, in.useSystemCookies);
 
     CurlEasy easy = makeCurlEasy();
     if (!easy)
-        return {};
+        return failed(RequestFailure::NoConnection);
     CURL* handle = easy.get();
     // The process store supplies cookies and keeps those of every response, redirect steps included.
     applyCommonHandleSettings(handle, flags.explicitCookies ? CookieSharing::None : CookieSharing::ProcessStore);
@@ -114,7 +144,7 @@ HttpResult performExchange(RequestExchange& exchange)
         ? transfer.performFollowingRedirects(post, [](const std::string& target) { return target; })
         : transfer.perform();
     if (code != CURLE_OK)
-        return {};
+        return failed(failureOf(code));
 
     HttpResult result;
     result.success = true;

@@ -207,7 +207,7 @@ bool FeedbackWindow::LoadFeedbackTypes()
     for (const FeedbackType& type : types)
         types_->addItem(toQString(type.name), type.id);
     if (types_->count() == 0) {
-        dialogs_.showMessage(gbk("在线反馈程序正在维护，请稍后再试！"));
+        dialogs_.showWarning(gbk("在线反馈程序正在维护，请稍后再试！"));
         close();
         return false;
     }

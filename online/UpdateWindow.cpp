@@ -238,13 +238,13 @@ void UpdateWindow::finishDownload(DownloadError error, const InstallOutcome& out
         return;
     showLatestProgress();
     if (error != DownloadError::None) {
-        env_.dialogs.showBox({downloadErrorText(error), {}, BoxButtons::Ok, BoxIcon::None});
+        env_.dialogs.showBox({downloadErrorText(error), {}, BoxButtons::Ok, BoxIcon::Warning});
         endProgram();
         return;
     }
     outcome_ = outcome;
     if (outcome.status != InstallStatus::Installed) {
-        env_.dialogs.showBox({installErrorText(outcome), {}, BoxButtons::Ok, BoxIcon::None});
+        env_.dialogs.showBox({installErrorText(outcome), {}, BoxButtons::Ok, BoxIcon::Warning});
         endProgram();
         return;
     }

@@ -9,6 +9,7 @@
 #include <QThread>
 #include <QTimer>
 
+#include <atomic>
 #include <condition_variable>
 #include <map>
 #include <mutex>
@@ -51,6 +52,7 @@ struct AudioOutput::Shared {
     std::uint64_t posted = 0;
     std::uint64_t done = 0;
     std::set<std::string> active;
+    std::atomic<bool> deviceFound{true}; // until a look finds none
 
     void setActive(const std::string& channel, bool on)
     {
@@ -67,9 +69,13 @@ class AudioOutput::Worker : public QObject {
 public:
     explicit Worker(Shared& shared) : shared_(shared) {}
 
+    // Takes a look at the output device, for available().
+    void probe() { shared_.deviceFound = !QMediaDevices::defaultAudioOutput().isNull(); }
+
     void start(const std::string& channel, PcmSound sound)
     {
         const QAudioDevice device = QMediaDevices::defaultAudioOutput();
+        shared_.deviceFound = !device.isNull();
         if (device.isNull())
             return;
         QAudioFormat format;
@@ -87,6 +93,7 @@ public:
         sink->start(buffer);
         if (sink->state() == QAudio::StoppedState || sink->error() == QAudio::OpenError
             || sink->error() == QAudio::FatalError) {
+            shared_.deviceFound = false;
             sink->deleteLater();
             return;
         }
@@ -157,6 +164,10 @@ AudioOutput::AudioOutput() : shared_(std::make_shared<Shared>())
     shared_->worker = new Worker(*shared_);
     shared_->worker->moveToThread(shared_->thread);
     shared_->thread->start();
+    // Looked at once now, long before the first sound: the answer is known when a result is reported.
+    Worker* worker = shared_->worker;
+    QMetaObject::invokeMethod(
+        worker, [worker] { worker->probe(); }, Qt::QueuedConnection);
 }
 
 AudioOutput::~AudioOutput()
@@ -223,6 +234,11 @@ bool AudioOutput::playing(const std::string& channel) const
 {
     std::lock_guard lock(shared_->mutex);
     return shared_->active.count(channel) != 0;
+}
+
+bool AudioOutput::available() const
+{
+    return shared_->deviceFound.load();
 }
 
 bool AudioOutput::settle(std::chrono::milliseconds timeout) const

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/PcmSound.h"
+#include "platform/SoundOutput.h"
 
 #include <chrono>
 #include <functional>
@@ -10,19 +11,20 @@
 
 // Plays PCM through QAudioSink on a thread of its own, so that no call ever waits for the
 // sound server. Each named channel holds at most one sound; channels sound at the same time.
-// Calls are made from one thread (the GUI thread) and return at once.
-class AudioOutput {
+// Calls are made from one thread (the GUI thread) and return at once. Whether there is an output
+// device is looked at on the audio thread when the output is made and again at every sound.
+class AudioOutput final : public SoundOutput {
 public:
     // Produces the sound on the audio thread (decoding may take a moment); nullopt plays nothing.
     using SoundSource = std::function<std::optional<PcmSound>()>;
 
     AudioOutput();
-    ~AudioOutput();
+    ~AudioOutput() override;
     AudioOutput(const AudioOutput&) = delete;
     AudioOutput& operator=(const AudioOutput&) = delete;
 
     // Replaces what the channel plays with the source's sound, played once from its first sample.
-    // Without an audio device nothing sounds and nothing is reported.
+    // Without an audio device nothing sounds; available() then tells.
     void play(const std::string& channel, SoundSource source);
     void stop(const std::string& channel);
 
@@ -30,6 +32,8 @@ public:
     bool playing(const std::string& channel) const;
     // Waits until every call made so far has been carried out; false when the time ran out.
     bool settle(std::chrono::milliseconds timeout) const;
+
+    bool available() const override;
 
 private:
     class Worker;

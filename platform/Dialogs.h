@@ -15,7 +15,7 @@ struct FileDialogRequest {
 };
 
 enum class BoxButtons { Ok, OkCancel, YesNo };
-enum class BoxIcon { None, Information, Question };
+enum class BoxIcon { None, Information, Question, Warning };
 
 // One modal message box: its text and caption (GBK; caption "信息：" when empty), buttons and icon.
 struct MessageBoxRequest {
@@ -37,6 +37,11 @@ public:
     void showMessage(const std::string& text, const std::string& caption = {})
     {
         showBox({text, caption, BoxButtons::Ok, BoxIcon::Information});
+    }
+    // An OK box with the warning icon, for a failure and its reason.
+    void showWarning(const std::string& text, const std::string& caption = {})
+    {
+        showBox({text, caption, BoxButtons::Ok, BoxIcon::Warning});
     }
     // A Yes/No question with the question icon; true for Yes.
     bool askQuestion(const std::string& text, const std::string& caption = {})

@@ -12,26 +12,9 @@ std::string editBoxText(const QPlainTextEdit* box)
     return fromQString(text);
 }
 
-namespace {
-
-QString boxText(const std::string& gbkText)
-{
-    QString text = toQString(gbkText);
-    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-    text.replace(u'\r', u'\n');
-    return text;
-}
-
-} // namespace
-
 void setEditBoxText(QPlainTextEdit* box, const std::string& gbkText)
 {
-    box->setPlainText(boxText(gbkText));
-}
-
-void replaceEditBoxText(QPlainTextEdit* box, const std::string& gbkText)
-{
-    replaceAllText(box, boxText(gbkText));
+    box->setPlainText(withBoxLineBreaks(toQString(gbkText)));
 }
 
 void replaceAllText(QPlainTextEdit* box, const QString& text)
@@ -44,4 +27,11 @@ void replaceAllText(QPlainTextEdit* box, const QString& text)
     // The caret goes to the start, as after setPlainText.
     QTextCursor start(box->document());
     box->setTextCursor(start);
+}
+
+QString withBoxLineBreaks(QString text)
+{
+    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    text.replace(u'\r', u'\n');
+    return text;
 }

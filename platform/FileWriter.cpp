@@ -1,5 +1,8 @@
 #include "platform/FileWriter.h"
 
+#include "platform/SystemErrorText.h"
+#include "platform/TextCodec.h"
+
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -105,7 +108,7 @@ FileWriteResult WriteWholeFile(const std::filesystem::path& target, std::string_
             return failure(EISDIR, file.string());
         // A link here is one planted in a shared directory: the rename replaces the link itself.
         if (!S_ISREG(existing.st_mode) && !S_ISLNK(existing.st_mode))
-            return {EINVAL, file.string() + ": not a regular file"};
+            return {EINVAL, file.string() + ": not a regular file", true};
         // What is found in a shared directory may be anyone's: its mode and owner are not taken over.
         if (S_ISREG(existing.st_mode) && !options.sharedDirectory) {
             if (!options.mode)
@@ -163,4 +166,9 @@ bool WriteAllBytes(int fd, std::string_view bytes)
         bytes.remove_prefix(static_cast<size_t>(written));
     }
     return true;
+}
+
+std::string fileWriteFailureText(const FileWriteResult& result)
+{
+    return result.notRegularFile ? gbk("不是普通文件") : systemErrorText(result.error);
 }

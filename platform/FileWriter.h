@@ -23,8 +23,12 @@ struct FileWriteOptions {
 struct FileWriteResult {
     int error = 0;
     std::string reason;
+    bool notRegularFile = false; // the target is a device, a pipe or a socket (error is EINVAL then)
     explicit operator bool() const { return error == 0; }
 };
+
+// Why a write failed, as the user reads it (GBK, Chinese).
+std::string fileWriteFailureText(const FileWriteResult& result);
 
 // Writes bytes as the whole content of target, or nothing at all: a new file under a unique name
 // beside the target is written, flushed to the disk and renamed over it, so a reader sees the old

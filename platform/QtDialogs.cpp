@@ -42,6 +42,8 @@ bool QtDialogs::showBox(const MessageBoxRequest& request)
         icon = QMessageBox::Information;
     else if (request.icon == BoxIcon::Question)
         icon = QMessageBox::Question;
+    else if (request.icon == BoxIcon::Warning)
+        icon = QMessageBox::Warning;
     QMessageBox box(icon, captionOrDefault(request.caption), toQString(request.text), buttons, parent_);
     const int answer = box.exec();
     return answer == QMessageBox::Ok || answer == QMessageBox::Yes;

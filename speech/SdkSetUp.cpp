@@ -40,14 +40,27 @@ void ExtractSdkLibraries(SpeechSdk& sdk, const std::vector<std::filesystem::path
     sdk.load(directories);
 }
 
+std::string EngineLibraryFailureText(const SpeechSdk& sdk)
+{
+    if (!sdk.unusableFile().empty())
+        return gbk("语音引擎库无法载入：") + gbk(sdk.unusableFile().string());
+    return gbk("找不到语音引擎库：") + gbk(sdk.soughtFile().string());
+}
+
 void SetUpSpeechSdk(SpeechSdk& sdk, const std::vector<std::filesystem::path>& directories, SynthesisView& view,
-                    const std::function<void()>& fillOptionLists)
+                    const std::function<void()>& fillOptionLists, const std::filesystem::path& userLexicon)
 {
     ExtractSdkLibraries(sdk, directories);
     if (fillOptionLists)
         fillOptionLists();
     const int result = sdk.init(SdkConfiguration());
-    view.setStatusText(result == 0 ? gbk("已成功连接服务器") : gbk("初始化失败"));
+    // A dictionary the engine cannot read leaves the engine's own readings: nothing to stop for.
+    if (result == 0 && !userLexicon.empty())
+        sdk.setUserLexicon(userLexicon);
+    if (!sdk.loaded())
+        view.setStatusText(EngineLibraryFailureText(sdk));
+    else
+        view.setStatusText(result == 0 ? gbk("已成功连接服务器") : gbk("初始化失败"));
 }
 
 int EndSpeechSession(SpeechSdk& sdk, const SpeechState& state)

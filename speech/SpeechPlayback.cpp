@@ -3,10 +3,16 @@
 #include "platform/Dialogs.h"
 #include "platform/FileWriter.h"
 #include "platform/MediaCommands.h"
+#include "platform/SoundOutput.h"
 #include "platform/TextCodec.h"
 #include "platform/WavPlayer.h"
 #include "speech/SpeechState.h"
 #include "speech/SynthesisView.h"
+
+std::string playedStatusText(const SoundOutput* sound, const std::string& played)
+{
+    return sound == nullptr || sound->available() ? played : gbk("没有声音输出设备，可保存语音");
+}
 
 bool PlayMediaFile(MediaCommands& media, const std::filesystem::path& file, const std::string& alias)
 {
@@ -50,9 +56,10 @@ void SpeechPlayback::ExportSpeech()
     if (!chosen)
         return;
     const std::string shownPath = gbk(chosen->string());
-    if (WriteWholeFile(*chosen, bytes)) {
+    const FileWriteResult written = WriteWholeFile(*chosen, bytes);
+    if (written) {
         dialogs_.rememberDirectory(*chosen);
         dialogs_.showMessage(gbk("导出成功:") + shownPath);
     } else
-        dialogs_.showMessage(gbk("导出失败:") + shownPath);
+        dialogs_.showWarning(gbk("导出失败:") + shownPath + gbk("\r\n原因：") + fileWriteFailureText(written));
 }

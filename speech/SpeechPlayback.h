@@ -5,12 +5,17 @@
 
 class Dialogs;
 class MediaCommands;
+class SoundOutput;
 class SynthesisView;
 class WavPlayer;
 struct SpeechState;
 
 // The one media alias of the program: the web route's MP3.
 inline const std::string kWebMediaAlias = "77";
+
+// The status for a result just handed to a player: `played`, or, where no output device can sound it,
+// "没有声音输出设备，可保存语音" (the result is kept for saving all the same). No sound output: taken as heard.
+std::string playedStatusText(const SoundOutput* sound, const std::string& played);
 
 // Sends "open \"PATH\" alias NAME", then "play NAME"; true when the play was accepted.
 bool PlayMediaFile(MediaCommands& media, const std::filesystem::path& file, const std::string& alias);

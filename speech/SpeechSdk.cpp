@@ -21,16 +21,21 @@ bool SpeechSdk::load(const std::vector<std::filesystem::path>& directories, cons
         if (!directory.empty())
             candidates.push_back((directory / fileName).string());
     }
+    sought_ = candidates.empty() ? std::filesystem::path(fileName) : std::filesystem::path(candidates.back());
+    unusable_.clear();
     candidates.push_back(fileName); // no slash: the system's search path
     for (const auto& candidate : candidates) {
         void* handle = dlopen(candidate.c_str(), RTLD_NOW | RTLD_LOCAL);
-        if (!handle)
-            continue;
-        if (bind(handle)) {
+        if (handle && bind(handle)) {
             file_ = candidate;
             return true;
         }
-        dlclose(handle);
+        if (handle)
+            dlclose(handle);
+        std::error_code ignored;
+        if (unusable_.empty() && candidate.find('/') != std::string::npos
+            && std::filesystem::exists(candidate, ignored))
+            unusable_ = candidate;
     }
     return false;
 }
@@ -51,6 +56,8 @@ bool SpeechSdk::bind(void* handle)
     audioGet_ = audioGet;
     sessionEnd_ = sessionEnd;
     fini_ = fini;
+    setUserLexicon_ = lookUp<SetUserLexiconFn>(handle, "msc_SetUserLexicon");
+    textReading_ = lookUp<TextReadingFn>(handle, "msc_TextReading");
     return true;
 }
 
@@ -96,4 +103,21 @@ int SpeechSdk::sessionEnd(const std::string& sessionId, const std::string& hints
 int SpeechSdk::fini()
 {
     return fini_ ? fini_() : kSdkNotLoaded;
+}
+
+int SpeechSdk::setUserLexicon(const std::filesystem::path& file, unsigned int* entries, unsigned int* skippedLines)
+{
+    if (!setUserLexicon_)
+        return loaded() ? kFunctionMissing : kSdkNotLoaded;
+    return setUserLexicon_(file.c_str(), entries, skippedLines);
+}
+
+const char* SpeechSdk::textReading(const std::string& sessionId, const std::string& text, int* errorCode)
+{
+    if (!textReading_) {
+        if (errorCode)
+            *errorCode = loaded() ? kFunctionMissing : kSdkNotLoaded;
+        return nullptr;
+    }
+    return textReading_(sessionId.c_str(), text.c_str(), static_cast<unsigned int>(text.size()), errorCode);
 }

@@ -8,11 +8,17 @@
 // or with one of the functions missing, every call fails with kSdkNotLoaded: initialisation
 // fails and no session can begin, as if the engine had refused.
 //
+// Two more functions are bound when the library has them (an older one lacks them, and is
+// used all the same): the user's pronunciation dictionary and a text's reading. Without
+// them those calls fail with kFunctionMissing.
+//
 // All strings are zero-terminated GBK byte strings; nothing is converted.
 class SpeechSdk {
 public:
     // The code of every call while no library is bound; the engine's own codes are positive.
     static constexpr int kSdkNotLoaded = -1;
+    // The code of an optional function the bound library lacks.
+    static constexpr int kFunctionMissing = -2;
     static constexpr const char* kLibraryName = "libmsc.so";
 
     SpeechSdk() = default;
@@ -29,6 +35,11 @@ public:
     bool loaded() const { return init_ != nullptr; }
     // The file that was bound, empty when none.
     const std::filesystem::path& libraryFile() const { return file_; }
+    // After a load that found nothing usable: where the library belongs (fileName in the last
+    // directory given: the installed layout's own, or the program's), and a file that was there
+    // but could not be bound (empty when none was).
+    const std::filesystem::path& soughtFile() const { return sought_; }
+    const std::filesystem::path& unusableFile() const { return unusable_; }
 
     int init(const std::string& configs);
     // The engine's id, or null; errorCode receives the engine's code (kSdkNotLoaded unbound).
@@ -39,6 +50,14 @@ public:
     int sessionEnd(const std::string& sessionId, const std::string& hints);
     int fini();
 
+    // msc_SetUserLexicon: the engine reads the file (a missing one counts as empty); entries
+    // and skippedLines (may be null) receive what it took and what it could not read.
+    int setUserLexicon(const std::filesystem::path& file, unsigned int* entries = nullptr,
+                       unsigned int* skippedLines = nullptr);
+    // msc_TextReading: what the session says for the text, as UTF-8 (pinyin with tone digits
+    // for Chinese); null on failure, with errorCode set.
+    const char* textReading(const std::string& sessionId, const std::string& text, int* errorCode);
+
 private:
     using InitFn = int (*)(const char* configs);
     using SessionBeginFn = const char* (*)(const char* params, int* errorCode);
@@ -46,6 +65,9 @@ private:
     using AudioGetFn = const void* (*)(const char* sessionId, unsigned int* audioLen, int* synthStatus, int* errorCode);
     using SessionEndFn = int (*)(const char* sessionId, const char* hints);
     using FiniFn = int (*)();
+    using SetUserLexiconFn = int (*)(const char* path, unsigned int* entries, unsigned int* skippedLines);
+    using TextReadingFn = const char* (*)(const char* sessionId, const char* text, unsigned int textLen,
+                                          int* errorCode);
 
     bool bind(void* handle);
 
@@ -55,5 +77,9 @@ private:
     AudioGetFn audioGet_ = nullptr;
     SessionEndFn sessionEnd_ = nullptr;
     FiniFn fini_ = nullptr;
+    SetUserLexiconFn setUserLexicon_ = nullptr;
+    TextReadingFn textReading_ = nullptr;
     std::filesystem::path file_;
+    std::filesystem::path sought_;
+    std::filesystem::path unusable_;
 };

@@ -6,11 +6,13 @@ SpeechSynthesis::SpeechSynthesis(SpeechState& state, SynthesisView& view, WavPla
       run_(sdk_, state, view, wavPlayer, options_.limits),
       playback_(state, view, wavPlayer, media, dialogs, options_.runDirectory)
 {
+    run_.setSoundOutput(options_.soundOutput);
 }
 
-void SpeechSynthesis::SetUpSpeechSdk(const std::function<void()>& fillOptionLists)
+void SpeechSynthesis::SetUpSpeechSdk(const std::function<void()>& fillOptionLists,
+                                     const std::filesystem::path& userLexicon)
 {
-    ::SetUpSpeechSdk(sdk_, options_.libraryDirectories, view_, fillOptionLists);
+    ::SetUpSpeechSdk(sdk_, options_.libraryDirectories, view_, fillOptionLists, userLexicon);
 }
 
 void SpeechSynthesis::ShutDown()

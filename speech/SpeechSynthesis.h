@@ -19,13 +19,16 @@ public:
         // Where the save dialog opens; empty keeps the dialog's last directory.
         std::filesystem::path runDirectory;
         SynthesisRun::Limits limits;
+        // Where the players sound; without one, results are taken to be heard.
+        const SoundOutput* soundOutput = nullptr;
     };
 
     SpeechSynthesis(SpeechState& state, SynthesisView& view, WavPlayer& wavPlayer, MediaCommands& media,
                     Dialogs& dialogs, Options options);
 
-    // Last step of start-up; fillOptionLists fills the option lists and loads the settings.
-    void SetUpSpeechSdk(const std::function<void()>& fillOptionLists);
+    // Last step of start-up; fillOptionLists fills the option lists and loads the settings;
+    // userLexicon is the user's pronunciation dictionary, empty for none.
+    void SetUpSpeechSdk(const std::function<void()>& fillOptionLists, const std::filesystem::path& userLexicon = {});
     // First steps of the close query, before the settings are saved: a collecting run is
     // stopped, the held session ended with "正常关闭", and the engine released only when that
     // end returned 0.
@@ -42,6 +45,7 @@ public:
     SpeechSdk& sdk() { return sdk_; }
     SynthesisRun& run() { return run_; }
     MediaCommands& media() { return media_; }
+    const SoundOutput* soundOutput() const { return options_.soundOutput; }
 
 private:
     SpeechState& state_;

@@ -4,6 +4,7 @@
 #include "platform/WavPlayer.h"
 #include "speech/SdkSetUp.h"
 #include "speech/SessionParameters.h"
+#include "speech/SpeechPlayback.h"
 #include "speech/SpeechSdk.h"
 #include "speech/SpeechState.h"
 #include "speech/SynthesisView.h"
@@ -84,6 +85,11 @@ void SynthesisRun::StartSynthesis()
             webRoute_();
         return;
     }
+    // Without the library no session can begin: the user hears of the library, not of a refused session.
+    if (!sdk_.loaded()) {
+        view_.setStatusText(EngineLibraryFailureText(sdk_));
+        return;
+    }
     if (!state_.currentSessionId.empty())
         EndSpeechSession(sdk_, state_);
     const int begun = BeginSynthesisSession();
@@ -122,7 +128,7 @@ void SynthesisRun::CollectSynthesisAudio()
     wavPlayer_.playWavImage(image);
     SetSynthesisBusy(false);
     state_.exportAudio = std::move(image);
-    view_.setStatusText(gbk("语音已合成"));
+    view_.setStatusText(playedStatusText(sound_, gbk("语音已合成")));
 }
 
 // Appends the audio to what `audio` already holds.

@@ -5,6 +5,7 @@
 #include <functional>
 #include <string>
 
+class SoundOutput;
 class SpeechSdk;
 class SynthesisView;
 class WavPlayer;
@@ -29,6 +30,8 @@ public:
 
     // The multi-language engine type goes here instead of to the engine.
     void setWebRoute(std::function<void()> route) { webRoute_ = std::move(route); }
+    // Where the result is heard; without one, it is taken to be heard.
+    void setSoundOutput(const SoundOutput* sound) { sound_ = sound; }
 
     // Click handler of 按钮_开始合成. Ignored while a run is collecting audio.
     void StartSynthesis();
@@ -55,6 +58,7 @@ private:
     WavPlayer& wavPlayer_;
     Limits limits_;
     std::function<void()> webRoute_;
+    const SoundOutput* sound_ = nullptr;
     bool running_ = false;
     bool stopRequested_ = false;
 };

@@ -1,6 +1,5 @@
 #include "speech/WebVoiceRoute.h"
 
-#include "net/HttpRequest.h"
 #include "net/TextSearch.h"
 #include "net/UrlCoding.h"
 #include "platform/FileWriter.h"
@@ -11,9 +10,9 @@
 #include "speech/SynthesisView.h"
 
 WebVoiceRoute::WebVoiceRoute(SpeechState& state, SynthesisView& view, MediaCommands& media, std::string host,
-                             std::filesystem::path temporaryDirectory)
+                             std::filesystem::path temporaryDirectory, const SoundOutput* sound)
     : state_(state), view_(view), media_(media), host_(std::move(host)),
-      temporaryDirectory_(std::move(temporaryDirectory))
+      temporaryDirectory_(std::move(temporaryDirectory)), sound_(sound)
 {
 }
 
@@ -45,20 +44,53 @@ void WebVoiceRoute::SynthesizeViaWeb()
         voice >= 0 && static_cast<size_t>(voice) < voices.size() ? voices[static_cast<size_t>(voice)].voiceCode : "";
     view_.setStatusText(gbk("正在合成语音,请稍候..."));
 
-    std::string headers;
-    HttpRequest request;
-    request.url = requestUrl(text, language, settings.speed.index);
-    request.extraHeaders = requestHeaders();
-    request.headersOut = &headers;
-    state_.webAudio = HttpEngine(UserAgent::WebVoice).send(request);
+    request_.start(
+        [url = requestUrl(text, language, settings.speed.index),
+         headers = requestHeaders()](const std::shared_ptr<const CancelSwitch>& cancel) {
+            Answer answer;
+            HttpRequest request;
+            request.url = url;
+            request.extraHeaders = headers;
+            request.headersOut = &answer.headers;
+            request.failureOut = &answer.failure;
+            request.cancel = cancel;
+            answer.body = HttpEngine(UserAgent::WebVoice).send(request);
+            return answer;
+        },
+        [this](Answer answer) { TakeAnswer(std::move(answer)); });
+}
 
-    const bool speech = ContainsText(headers, "audio") && !ContainsText(state_.webAudio, "err_msg");
+bool WebVoiceRoute::CancelWait()
+{
+    if (!request_.running())
+        return false;
+    request_.cancel();
+    view_.setStatusText(gbk("已取消合成"));
+    return true;
+}
+
+void WebVoiceRoute::TakeAnswer(Answer answer)
+{
+    // Every transfer of the program was cancelled: it is closing.
+    if (answer.failure == RequestFailure::Cancelled)
+        return;
+    state_.webAudio = std::move(answer.body);
+    // The cause is told where it is known; the text is blamed only when the host refused it.
+    if (answer.failure == RequestFailure::NoConnection) {
+        view_.setStatusText(gbk("无法连接语音服务器，请检查网络"));
+        return;
+    }
+    if (answer.failure == RequestFailure::NoAnswer) {
+        view_.setStatusText(gbk("语音服务器没有应答，请稍后再试"));
+        return;
+    }
+    const bool speech = ContainsText(answer.headers, "audio") && !ContainsText(state_.webAudio, "err_msg");
     // An answer that cannot be written is a failure too: playing would sound an older file.
     // The temporary directory is shared: whatever is planted at tmp.mp3 is replaced, never written through.
     if (!speech || !WriteWholeFile(temporaryFile(), state_.webAudio, {.sharedDirectory = true, .mode = {}})) {
         view_.setStatusText(gbk("文本合成失败，请重新输入..."));
         return;
     }
-    view_.setStatusText(gbk("文本已合成..."));
+    view_.setStatusText(playedStatusText(sound_, gbk("文本已合成...")));
     PlayMediaFile(media_, temporaryFile(), kWebMediaAlias);
 }

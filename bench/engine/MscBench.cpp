@@ -16,8 +16,11 @@
 #include <cstdlib>
 #include <fstream>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "MandarinLexicon.h"
+#include "MandarinReader.h"
 #include "msc.h"
 
 extern char** environ;
@@ -79,11 +82,53 @@ std::string repeated(const std::string& sentence, int copies)
 const std::string kNumberSentence =
     "2026年12月12日12:30，气温-5℃到3℃，涨幅50%，共12345人，电话13800138000，票价￥3.14。";
 const std::string kNumberReading =
-    "二零二六年十二月十二日十二点三十分，气温负五摄氏度到三摄氏度，涨幅百分之五十，共一万二千三百四十五人，"
-    "电话一三八零零一三八零零零，票价三点一四元。";
+    "二零二六年十二月十二日十二点半，气温负五摄氏度到三摄氏度，涨幅百分之五十，共一万二千三百四十五人，"
+    "电话幺三八零零幺三八零零零，票价三点一四元。";
+
+// Texts of 2048 bytes made to find slow paths in the text's way to the speech
+// back end: long chains of signs, runs of punctuation, letters and breaks.
+std::vector<std::pair<const char*, std::string>> hostileTexts()
+{
+    auto fill = [](const std::string& unit) {
+        std::string out;
+        while (out.size() + unit.size() <= 2048)
+            out += unit;
+        return out;
+    };
+    return {{"1-1-1-...", fill("1-")},  {"1/1/1/...", fill("1/")},     {"1+1=1...", fill("1+1=")},
+            {"1:1:1:...", fill("1:")},  {"1.1.1....", fill("1.")},     {"1,1,1,...", fill("1,")},
+            {"12:30-", fill("12:30-")}, {"-~-~...", fill("-~")},       {"digits", fill("1")},
+            {"....", fill(".")},        {"line breaks", fill("\n")},   {"VIP VIP", fill("VIP ")},
+            {"A.A.A.", fill("A.")},     {"/ + = signs", fill("/+=*")}, {"1990s ", fill("1990s ")},
+            {"$2 $2", fill("$2")},      {"10086", fill("10086")},      {"3-5天", fill("3-5\xcc\xec")}};
+}
+
+// The time QTTSTextPut takes: decoding, normalising and planning the text,
+// before any audio. The session ends at once, so nothing is spoken.
+double putSeconds(const std::string& params, const std::string& text)
+{
+    int error = 0;
+    const std::string id = QTTSSessionBegin(params.c_str(), &error);
+    const auto start = Clock::now();
+    if (QTTSTextPut(id.c_str(), text.data(), static_cast<unsigned>(text.size()), "") != MSC_OK)
+        std::exit(1);
+    const double seconds = secondsSince(start);
+    QTTSSessionEnd(id.c_str(), "");
+    return seconds;
+}
+
+// Processor time (user and system) of this process, all threads; less moved by
+// other work on a shared machine than the time on the clock.
+double processorSeconds()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec)
+        + static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+}
 
 struct Run {
-    double firstPiece = 0, lastPiece = 0, audioSeconds = 0;
+    double firstPiece = 0, lastPiece = 0, audioSeconds = 0, processor = 0;
     int pieces = 0;
 };
 
@@ -94,6 +139,7 @@ Run synthesize(const std::string& params, const std::string& gbk, int rate)
     std::vector<char> audio;
     Run run;
     const auto start = Clock::now();
+    const double processorStart = processorSeconds();
     if (QTTSTextPut(id.c_str(), gbk.data(), static_cast<unsigned>(gbk.size()), "") != MSC_OK)
         std::exit(1);
     int status = 0;
@@ -109,14 +155,51 @@ Run synthesize(const std::string& params, const std::string& gbk, int rate)
         }
     }
     run.lastPiece = secondsSince(start);
+    run.processor = processorSeconds() - processorStart;
     run.audioSeconds = static_cast<double>(audio.size()) / 2 / rate;
     QTTSSessionEnd(id.c_str(), "");
     return run;
 }
 
+// Resident memory of this process, from /proc/self/statm.
+double residentMiB()
+{
+    long pages = 0, resident = 0;
+    if (std::FILE* statm = std::fopen("/proc/self/statm", "r")) {
+        if (std::fscanf(statm, "%ld %ld", &pages, &resident) != 2)
+            resident = 0;
+        std::fclose(statm);
+    }
+    return static_cast<double>(resident) * static_cast<double>(sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0);
+}
+
+// The lexicon as the engine loads it, and the reading of the text with it.
+void benchReading(const std::string& utf8, int runs)
+{
+    const double before = residentMiB();
+    const auto start = Clock::now();
+    const auto lexicon = msc::MandarinLexicon::load(LANGQUE_SOURCE_DIR "/engine/data/mandarin.lex");
+    const double loadSeconds = secondsSince(start);
+    if (!lexicon)
+        std::exit(1);
+    const double loaded = residentMiB();
+    const msc::MandarinReader reader(*lexicon, nullptr);
+    double best = 1e9;
+    std::size_t size = 0;
+    for (int i = 0; i < runs; ++i) {
+        const auto readStart = Clock::now();
+        size = reader.pinyinText(utf8).size();
+        best = std::min(best, secondsSince(readStart));
+    }
+    std::printf("lexicon load %7.2f ms, %zu words, resident +%.1f MiB after loading, +%.1f MiB after reading\n",
+                loadSeconds * 1000, lexicon->size(), loaded - before, residentMiB() - before);
+    std::printf("reading the text      %7.2f ms (%zu bytes of pinyin)\n\n", best * 1000, size);
+}
+
 struct Command {
     double seconds = 0;
     long peakKiB = 0;
+    double processor = 0;
 };
 
 Command runEspeak(const std::vector<std::string>& args)
@@ -137,7 +220,9 @@ Command runEspeak(const std::vector<std::string>& args)
     rusage usage{};
     wait4(pid, &status, 0, &usage);
     posix_spawn_file_actions_destroy(&actions);
-    return {secondsSince(start), usage.ru_maxrss};
+    return {secondsSince(start), usage.ru_maxrss,
+            static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec)
+                + static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6};
 }
 
 } // namespace
@@ -168,12 +253,15 @@ int main(int argc, char** argv)
     close(fd);
     std::ofstream(path) << utf8;
     auto espeakBest = [&](const std::vector<std::string>& args) {
-        Command best{1e9, 0};
+        Command best{1e9, 0, 1e9};
+        double leastProcessor = 1e9;
         for (int i = 0; i < runs; ++i) {
             const Command c = runEspeak(args);
+            leastProcessor = std::min(leastProcessor, c.processor);
             if (c.seconds < best.seconds)
                 best = c;
         }
+        best.processor = leastProcessor;
         return best;
     };
     const int numberCopies = copiesIn2048(kNumberSentence);
@@ -187,24 +275,28 @@ int main(int argc, char** argv)
                                        "-w", std::string(path) + ".wav"});
     std::remove(path);
     std::remove((std::string(path) + ".wav").c_str());
+    benchReading(utf8, runs);
     const auto initStart = Clock::now();
     if (QTTSInit(config) != MSC_OK)
         return 1;
-    std::printf("QTTSInit (loads espeak-ng)              %7.3f s\n", secondsSince(initStart));
+    std::printf("QTTSInit (loads espeak-ng and the lexicon) %7.3f s\n", secondsSince(initStart));
 
     auto report = [&](const char* name, const std::string& params, const std::string& text, int rate) {
         const Run cold = synthesize(params, text, rate);
         Run best = cold;
+        double leastProcessor = cold.processor;
         for (int i = 1; i < runs; ++i) {
             const Run r = synthesize(params, text, rate);
+            leastProcessor = std::min(leastProcessor, r.processor);
             if (r.lastPiece < best.lastPiece)
                 best = r;
         }
+        best.processor = leastProcessor;
         std::printf(
             "%-22s put->last %6.3f s (first run %6.3f s), first piece %6.4f s, audio %6.1f s in %d pieces, "
-            "real-time factor %.5f\n",
+            "real-time factor %.5f, processor %6.3f s\n",
             name, best.lastPiece, cold.lastPiece, best.firstPiece, best.audioSeconds, best.pieces,
-            best.lastPiece / best.audioSeconds);
+            best.lastPiece / best.audioSeconds, best.processor);
         return best;
     };
     const Run engine = report("engine 16000 Hz", params16, gbk, 16000);
@@ -212,6 +304,15 @@ int main(int argc, char** argv)
     report("engine 16000 Hz bgs=5", paramsBed, gbk, 16000);
     const std::string numbers = toGbk(repeated(kNumberSentence, numberCopies));
     const Run numbersEngine = report("engine numbers", params16, numbers, 16000);
+    std::printf("QTTSTextPut alone on 2048-byte texts (best of %d, ms):", runs);
+    int shown = 0;
+    for (const auto& [name, text] : hostileTexts()) {
+        double best = 1e9;
+        for (int i = 0; i < runs; ++i)
+            best = std::min(best, putSeconds(params16, text));
+        std::printf("%s %s %.3f", shown++ % 6 ? "," : "\n ", name, best * 1000);
+    }
+    std::printf("\n");
     QTTSFini();
     rusage self{};
     getrusage(RUSAGE_SELF, &self);
@@ -225,5 +326,9 @@ int main(int argc, char** argv)
     std::printf("\nengine / espeak-ng command line: %.2f (stdout), %.2f (wav), %.2f (numbers against their reading)\n",
                 engine.lastPiece / stdoutRun.seconds, engine.lastPiece / wavRun.seconds,
                 numbersEngine.lastPiece / numbersRun.seconds);
+    // Processor time is the steadier measure where other work shares the machine.
+    std::printf("engine / espeak-ng command line, processor time: %.2f (stdout, %.3f s), %.2f (numbers)\n",
+                engine.processor / stdoutRun.processor, stdoutRun.processor,
+                numbersEngine.processor / numbersRun.processor);
     return 0;
 }

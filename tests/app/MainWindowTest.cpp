@@ -90,6 +90,7 @@ protected:
 
     QPlainTextEdit* box() const { return app->window.textBox(); }
     QString countLabel() const { return app->control<QLabel>("标签_字符")->text(); }
+    QString status() const { return app->control<StatusBar>("状态条1")->pane(1)->text(); }
 
     std::unique_ptr<RunningProgram> app;
 };
@@ -182,11 +183,12 @@ TEST_F(MainWindowTest, TypingIntoAFullBoxKeepsTheLimitAndTheCaret)
     const QString full = box()->toPlainText();
     box()->setFocus();
 
-    // At the end: the typed character goes away again at once.
+    // At the end: the typed character goes away again at once, and the status pane says why.
     box()->moveCursor(QTextCursor::End);
     QTest::keyClicks(box(), QStringLiteral("x"));
     EXPECT_EQ(box()->toPlainText(), full);
     EXPECT_EQ(countLabel(), QStringLiteral("字符数：2048/2048"));
+    EXPECT_EQ(status(), QStringLiteral("超过2048字节，已截去1字节"));
 
     // In the middle: the text's last bytes make room, and the caret stays after the typed character.
     QTextCursor cursor = box()->textCursor();
@@ -207,23 +209,28 @@ TEST_F(MainWindowTest, TypingIntoAFullBoxKeepsTheLimitAndTheCaret)
     EXPECT_EQ(countLabel(), QStringLiteral("字符数：2047/2048"));
 }
 
-TEST_F(MainWindowTest, PastingCutsToTheLimitAndAnImageEmptiesTheBox)
+TEST_F(MainWindowTest, PastingCutsToTheLimitSaysByHowMuchAndAnImageEmptiesTheBox)
 {
     QApplication::clipboard()->setText(repeat(QStringLiteral("中"), 1025));
     app->window.PasteText();
     EXPECT_EQ(box()->toPlainText(), repeat(QStringLiteral("中"), 1024));
     EXPECT_EQ(countLabel(), QStringLiteral("字符数：2048/2048"));
+    EXPECT_EQ(status(), QStringLiteral("超过2048字节，已截去2字节"));
 
-    // An odd limit cut inside a character drops the orphaned lead byte.
-    QApplication::clipboard()->setText(QStringLiteral("a") + repeat(QStringLiteral("文"), 1024));
+    // An odd limit cut inside a character drops the orphaned lead byte; line breaks count two bytes.
+    QApplication::clipboard()->setText(QStringLiteral("a") + repeat(QStringLiteral("文"), 1024)
+                                       + QStringLiteral("\r\nb\nc"));
     app->window.PasteText();
     EXPECT_EQ(box()->toPlainText(), QStringLiteral("a") + repeat(QStringLiteral("文"), 1023));
     EXPECT_EQ(countLabel(), QStringLiteral("字符数：2047/2048"));
+    EXPECT_EQ(status(), QStringLiteral("超过2048字节，已截去8字节"));
 
-    // Characters GBK lacks count as the one byte of their "?" stand-in.
+    // Characters GBK lacks count as the one byte of their "?" stand-in; a text within the limit says nothing.
+    app->window.SetStatusText("");
     QApplication::clipboard()->setText(QStringLiteral("😀é"));
     app->window.PasteText();
     EXPECT_EQ(countLabel(), QStringLiteral("字符数：3/2048"));
+    EXPECT_EQ(status(), QString());
 
     auto* image = new QMimeData;
     image->setImageData(QImage(4, 4, QImage::Format_RGB32));
@@ -264,13 +271,14 @@ TEST_F(MainWindowTest, ImportCancelledOrFailedLeavesTheText)
     app->window.ImportTextFile();
     EXPECT_EQ(box()->toPlainText(), QStringLiteral("保留"));
     ASSERT_EQ(app->dialogs.messages.size(), 1u);
-    EXPECT_NE(app->dialogs.messages[0].text.find(missing.string()), std::string::npos);
+    EXPECT_EQ(app->dialogs.messages[0].text, "无法读取文件：" + missing.string() + "\r\n原因：文件或目录不存在");
+    EXPECT_EQ(app->dialogs.messages[0].icon, BoxIcon::Warning);
 
-    // A directory opens but cannot be read.
     app->dialogs.fileAnswers.push_back(runDir.path());
     app->window.ImportTextFile();
     EXPECT_EQ(box()->toPlainText(), QStringLiteral("保留"));
-    EXPECT_EQ(app->dialogs.messages.size(), 2u);
+    ASSERT_EQ(app->dialogs.messages.size(), 2u);
+    EXPECT_EQ(app->dialogs.messages[1].text, "无法读取文件：" + runDir.path().string() + "\r\n原因：这是一个目录");
 }
 
 TEST_F(MainWindowTest, StatusTextIsPaintedAtOnceAndReadsWholeInItsTooltip)

@@ -45,3 +45,17 @@ TEST_F(ProgramTest, StartsTheEngineSpeaksAndSavesOnClose)
     EXPECT_EQ(again->control<StatusBar>("状态条1")->pane(1)->text(), QStringLiteral("已成功连接服务器"));
     EXPECT_EQ(again->window.textBox()->toPlainText(), QStringLiteral("你好，世界"));
 }
+
+TEST_F(ProgramTest, TheEngineReadsTheUsersLexiconBesideTheSettings)
+{
+    TempDir::write(runDir.file("lexicon.txt"), "# mine\n东西\tdong1 xi1\n");
+    auto app = start();
+    int error = 0;
+    const std::string id = app->speech.sdk().sessionBegin("vcn=xiaoyan,tte=UTF8", &error);
+    ASSERT_EQ(error, 0);
+    const char* reading = app->speech.sdk().textReading(id, "买东西", &error);
+    ASSERT_NE(reading, nullptr) << error;
+    EXPECT_STREQ(reading, "mai3 dong1 xi1");
+    app->speech.sdk().sessionEnd(id, "");
+    app->close();
+}

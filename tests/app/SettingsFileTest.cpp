@@ -166,7 +166,7 @@ TEST_F(SettingsFileTest, SettingsThatCannotBeSavedAnywhereAreToldBeforeTheWindow
     };
     std::vector<Row> rows = {
         {"a directory named config.ini", runDir.path(), [this] { std::filesystem::create_directory(configFile()); },
-         "Is a directory"},
+         "原因：这是一个目录"},
     };
     if (disk.mounted()) {
         rows.push_back({"a full disk", disk.path(),
@@ -174,7 +174,7 @@ TEST_F(SettingsFileTest, SettingsThatCannotBeSavedAnywhereAreToldBeforeTheWindow
                             TempDir::write(disk.path() / "config.ini", gbk("[编辑框]\r\n编辑框_合成文本=旧的\r\n"));
                             disk.fill();
                         },
-                        "No space left on device"});
+                        "原因：磁盘空间不足"});
     }
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
@@ -193,7 +193,8 @@ TEST_F(SettingsFileTest, SettingsThatCannotBeSavedAnywhereAreToldBeforeTheWindow
         EXPECT_NE(text.find((row.runDirectory / "config.ini").string()), std::string::npos) << text;
         EXPECT_NE(text.find(userFile.string()), std::string::npos) << text;
         EXPECT_NE(text.find(row.reason), std::string::npos) << text;
-        EXPECT_NE(text.find("Not a directory"), std::string::npos) << text;
+        EXPECT_NE(text.find("原因：路径中有一项不是目录"), std::string::npos) << text;
+        EXPECT_EQ(app.dialogs.messages[0].icon, BoxIcon::Warning);
         EXPECT_TRUE(visibleWhenTold);
         EXPECT_FALSE(app.window.isVisible());
         EXPECT_EQ(std::filesystem::is_regular_file(file) ? TempDir::read(file) : "", before);

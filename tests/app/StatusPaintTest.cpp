@@ -64,7 +64,8 @@ TEST(StatusPaintTest, TheStatusTextIsOnScreenWhileTheWebVoiceHostHoldsItsAnswer)
     const QImage before = screenshot(window, scratch.file("before.png"));
 
     app.window.startButton()->click();
-    ASSERT_TRUE(asked);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return asked.load(); }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !app.program.webRoute().waiting(); }, 10000));
     host.stop();
 
     // The same text painted at leisure, for comparison.

@@ -1,5 +1,7 @@
 #include "support/AppFixture.h"
 
+#include "app/StatusBar.h"
+
 #include <QLabel>
 
 #include <sys/socket.h>
@@ -35,6 +37,13 @@ std::string repeated(const std::string& piece, int count)
     for (int i = 0; i < count; ++i)
         text += piece;
     return text;
+}
+
+const std::u16string kSentence = u"今天天气很好，我们去公园散步吧！朗雀把文字读出来。";
+
+std::string utf8Of(const std::u16string& text)
+{
+    return QString::fromStdU16String(text).toStdString();
 }
 
 struct ImportRow {
@@ -84,6 +93,17 @@ TEST_F(TextImportTest, ReadsTheEncodingsOfThisDesktopAndGbk)
         {"UTF-8 ends at its first NUL", std::string("中文\0后面", 10), QStringLiteral("中文")},
         {"UTF-16 ends at its first 0x1A", "\xFF\xFE" + utf16Le(u"前\x1A后"), QStringLiteral("前")},
         {"a byte-order mark alone", "\xEF\xBB\xBF", QString()},
+        // Without a byte-order mark, UTF-16 is told by its characters.
+        {"UTF-16LE without a byte-order mark", utf16Le(u"第一行\r\n中文 text"), shown},
+        {"UTF-16BE without a byte-order mark", utf16Be(u"第一行\r\n中文 text"), shown},
+        {"UTF-16LE Chinese without a line break or a NUL byte", utf16Le(kSentence),
+         QString::fromStdU16String(kSentence)},
+        {"UTF-16BE English without a byte-order mark", utf16Be(u"plain English\r\n"),
+         QStringLiteral("plain English\n")},
+        {"UTF-16 without a mark ends at its first NUL", utf16Le(std::u16string(u"前\0后", 3)), QStringLiteral("前")},
+        // Bytes that merely pair up into Chinese are not UTF-16: ASCII, and GBK of even length.
+        {"ASCII that would pair up into ideographs", "hello world, one two", QStringLiteral("hello world, one two")},
+        {"GBK of even length", gbk(utf8Of(kSentence)), QString::fromStdU16String(kSentence)},
         // 1025 Chinese characters are 3075 bytes of UTF-8 and 2050 of GBK: the cut is in GBK bytes.
         {"UTF-8 cut after conversion", repeated("中", 1025), QString(1024, u'中')},
         {"UTF-16 cut after conversion", "\xFF\xFE" + utf16Le(std::u16string(3000, u'a')), QString(2048, u'a')},
@@ -96,6 +116,32 @@ TEST_F(TextImportTest, ReadsTheEncodingsOfThisDesktopAndGbk)
         EXPECT_EQ(imported(row.fileBytes), row.shown);
     }
     EXPECT_TRUE(app->dialogs.messages.empty());
+}
+
+TEST_F(TextImportTest, ATextCutToTheLimitSaysByHowMuch)
+{
+    QLabel* pane = app->control<StatusBar>("状态条1")->pane(1);
+    const struct {
+        const char* name;
+        std::string fileBytes;
+        QString status;
+    } rows[] = {
+        {"ASCII", std::string(3000, 'k'), QStringLiteral("超过2048字节，已截去952字节")},
+        {"UTF-8, counted in GBK", repeated("中", 5000), QStringLiteral("超过2048字节，已截去7952字节")},
+        {"UTF-16 without a mark", utf16Le(std::u16string(1500, u'字')), QStringLiteral("超过2048字节，已截去952字节")},
+        // Beyond the megabyte read: what was read is the least that was cut.
+        {"longer than is read", std::string(3 << 20, 'k'), QStringLiteral("超过2048字节，已截去1046528字节以上")},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        app->window.SetStatusText("");
+        imported(row.fileBytes);
+        EXPECT_EQ(pane->text(), row.status);
+        EXPECT_EQ(app->control<QLabel>("标签_字符")->text(), QStringLiteral("字符数：2048/2048"));
+    }
+    app->window.SetStatusText("");
+    EXPECT_EQ(imported("short"), QStringLiteral("short"));
+    EXPECT_EQ(pane->text(), QString());
 }
 
 // Picking a file that is not a regular one never blocks: the message names it and the text stays.
@@ -122,7 +168,8 @@ TEST_F(TextImportTest, RefusesWhatIsNotARegularFileWithoutWaiting)
         app->window.ImportTextFile();
         EXPECT_EQ(app->window.textBox()->toPlainText(), QStringLiteral("保留"));
         ASSERT_EQ(app->dialogs.messages.size(), ++messages);
-        EXPECT_NE(app->dialogs.messages.back().text.find(path.string()), std::string::npos);
+        const std::string reason = path == runDir.path() ? "这是一个目录" : "不是普通文件";
+        EXPECT_EQ(app->dialogs.messages.back().text, "无法读取文件：" + path.string() + "\r\n原因：" + reason);
     }
     ::close(listener);
 

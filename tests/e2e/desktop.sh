@@ -91,8 +91,9 @@ start_program() {
   "$run/langque" >"$log" 2>&1 &
   APP=$!
   WIN=$(wait_for_window "朗雀语音合成工具V2.1")
-  # The title comes before the engine set-up, and the window takes no input until start-up has finished.
-  sleep 1.5
+  # The title comes before the engine set-up; input sent meanwhile waits for it. A moment for the window to be
+  # mapped and painted.
+  sleep 0.5
 }
 
 # Gives every character of the text that the keyboard lacks a key of its own until the display ends.

@@ -40,6 +40,7 @@ start_desktop
 keep_sink_in_step
 start_program "$root/usr/bin" "$E2E_WORK/app.log"
 grep -q "$root/usr/lib/langque/libmsc.so" "/proc/$APP/maps" || fail "the engine library was not the installed one"
+grep -q "$root/usr/lib/langque/mandarin.lex" "/proc/$APP/maps" || fail "the engine did not map its Mandarin lexicon from beside itself"
 type_text "你好，世界。"
 start_recording "$E2E_WORK/speech.raw"
 press_start
@@ -56,7 +57,7 @@ config="$HOME/.config/langque/config.ini"
 [ -f "$config" ] || fail "no config.ini in the user's config directory"
 iconv -f GBK -t UTF-8 "$config" | grep -q '^编辑框_合成文本=你好，世界。' || fail "typed text not kept"
 for dir in usr/bin usr/lib/langque; do
-  left=$(cd "$root/$dir" && ls -A | grep -v -x -e langque -e libmsc.so || true)
+  left=$(cd "$root/$dir" && ls -A | grep -v -x -e langque -e libmsc.so -e mandarin.lex || true)
   [ -z "$left" ] || fail "the installed program wrote into /$dir: $left"
 done
 echo "installed package: ok"

@@ -42,8 +42,12 @@ TEST_F(NumberReadingTest, WrittenNumbersSoundLikeTheirReading)
         {"50%", "0", "百分之五十"},
         {"-5℃", "0", "负五摄氏度"},
         {"１２３４５", "0", "一万二千三百四十五"},
-        {"2026年12月12日12:30", "2", "二零二六年十二月十二日十二点三十分"},
-        {"电话13800138000", "0", "电话一三八零零一三八零零零"},
+        {"2026年12月12日12:30", "2", "二零二六年十二月十二日十二点半"},
+        {"电话13800138000", "0", "电话幺三八零零幺三八零零零"},
+        {"3-5天", "0", "三到五天"},
+        {"3/4", "0", "四分之三"},
+        {"客服电话10086", "0", "客服电话幺零零八六"},
+        {"1+1=2", "2", "一加一等于二"},
         {"1000个和1000", "3", "一千个和一零零零"},
         {"¥1005", "1", "一千零五元"},
     };
@@ -55,6 +59,19 @@ TEST_F(NumberReadingTest, WrittenNumbersSoundLikeTheirReading)
     const Pcm value = speak("12345", "0"), digits = speak("一二三四五", "0");
     EXPECT_TRUE(std::abs(seconds(value) - seconds(digits)) > 0.1 * seconds(digits)
                 || envelopeCorrelation(value, digits) < 0.8);
+}
+
+// espeak-ng's Mandarin voice pauses on ，。 but not on "," or "." between
+// Chinese words, nor on a single line break.
+TEST_F(NumberReadingTest, AsciiPunctuationAndLineBreaksPauseInChinese)
+{
+    const Pcm unbroken = speak("你好你好", "0");
+    for (const char* text : {"你好,你好", "你好\n你好", "你好.你好", "你好．你好"}) {
+        SCOPED_TRACE(text);
+        EXPECT_GT(seconds(speak(text, "0")), seconds(unbroken) + 0.1);
+    }
+    expectAlike(speak("你好,你好", "0"), speak("你好，你好", "0"));
+    expectAlike(speak("你去北京?", "0"), speak("你去北京？", "0"));
 }
 
 TEST_F(NumberReadingTest, EnglishVoicesReadNumbersInEnglish)

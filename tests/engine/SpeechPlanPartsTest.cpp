@@ -34,15 +34,15 @@ TEST(SpeechPlan, PlainTextSplitsByScript)
         {"xiaoyan", "今天天气很好", 0, {{han, "今天天气很好"}}},
         {"xiaoyan", "我喜欢apple手机", 0, {{han, "我喜欢"}, {latin, "apple"}, {han, "手机"}}},
         // numbers are read out in Chinese first, so they go with the Chinese runs
-        {"xiaoyan", "第2天 iPhone 15, 好!", 0, {{han, "第二天 "}, {latin, "iPhone "}, {han, "十五, 好!"}}},
+        {"xiaoyan", "第2天 iPhone 15, 好!", 0, {{han, "第二天 "}, {latin, "iPhone "}, {han, "十五， 好！"}}},
         // what comes before the first word goes with it
         {"xiaoyan", "  (hello) 世界", 0, {{latin, "  (hello) "}, {han, "世界"}}},
         {"xiaoyan", "Ｈｉ，Café", 0, {{latin, "Hi，Café"}}},
         {"henry", "Hello 世界", 0, {{"en+m3", "Hello "}, {"cmn-latn-pinyin+m3", "世界"}}},
         {"vixm", "早晨 Tom", 0, {{"yue+f2", "早晨 "}, {"en+f2", "Tom"}}},
         {"xiaoyan", "\r\n", 0, {{han, "\r\n"}}},
-        {"xiaoyan", "电话13800138000", 2, {{han, "电话一三八零零一三八零零零"}}},
-        {"xiaoyan", "1234和0123和12个", 3, {{han, "一二三四和零一二三和十二个"}}},
+        {"xiaoyan", "电话13800138000", 2, {{han, "电话幺三八零零幺三八零零零"}}},
+        {"xiaoyan", "1234和0123和12个", 3, {{han, "一二三四和零幺二三和十二个"}}},
         {"xiaoyan", "1234和5", 1, {{han, "一千二百三十四和五"}}},
         // English voices keep espeak-ng's numbers, spelled where rdn asks
         {"henry", "Call 110 at 12:30", 2, {{"en+m3", "Call 1 1 0 at 1 2:3 0"}}},
@@ -67,7 +67,7 @@ TEST(SpeechPlan, SsmlStaysOneSegmentWithForeignRunsWrapped)
          "<voice name=\"en-us+f3\">world</voice>天气</speak>"},
         // attribute values and character references are left alone
         {"<p title='a>b'>ok &amp; 好</p>", 0, "<p title='a>b'><voice name=\"en-us+f3\">ok &amp; </voice>好</p>"},
-        {"<!-- note -->电话 110", 2, "<!-- note -->电话 一一零"},
+        {"<!-- note -->电话 110", 2, "<!-- note -->电话 幺幺零"},
         // numbers are read in the text content only: references and markup stay
         {"<speak>&#20320;&#22909;&#x4F60;12</speak>", 2, "<speak>&#20320;&#22909;&#x4F60;一二</speak>"},
         {"<speak>&#20320;&#22909;12个</speak>", 3, "<speak>&#20320;&#22909;十二个</speak>"},

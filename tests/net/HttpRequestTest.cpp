@@ -493,8 +493,11 @@ TEST_F(HttpRequestTest, BodiesComeBackWholeWhateverTheirStatus)
     std::string headers = "untouched";
     request.url = server.url("/empty");
     request.headersOut = &headers;
+    RequestFailure failure = RequestFailure::NoAnswer;
+    request.failureOut = &failure;
     EXPECT_EQ(SendHttpRequest(request), "");
     EXPECT_THAT(headers, StartsWith("HTTP/1.1 200 OK")); // a true empty answer still hands out its headers
+    EXPECT_EQ(failure, RequestFailure::None);
 }
 
 TEST_F(HttpRequestTest, FailuresGiveNothingAndLeaveTheOutParametersAlone)
@@ -503,13 +506,14 @@ TEST_F(HttpRequestTest, FailuresGiveNothingAndLeaveTheOutParametersAlone)
     struct Row {
         const char* name;
         std::string url;
+        RequestFailure failure;
     };
     const Row rows[] = {
-        {"refused connection", "http://127.0.0.1:" + std::to_string(closedPort()) + "/"},
-        {"unknown host", "http://no-such-host.invalid/"},
-        {"connection closed without an answer", silent.url()},
-        {"no host at all", "/just/a/path"},
-        {"plain request to a port with nothing but TLS", ""},
+        {"refused connection", "http://127.0.0.1:" + std::to_string(closedPort()) + "/", RequestFailure::NoConnection},
+        {"unknown host", "http://no-such-host.invalid/", RequestFailure::NoConnection},
+        {"connection closed without an answer", silent.url(), RequestFailure::NoAnswer},
+        {"no host at all", "/just/a/path", RequestFailure::NoConnection},
+        {"plain request to a port with nothing but TLS", "", RequestFailure::NoAnswer},
     };
     LoopbackServer tls(LoopbackServer::Kind::Tls);
     tls.server().Get("/",
@@ -526,11 +530,14 @@ TEST_F(HttpRequestTest, FailuresGiveNothingAndLeaveTheOutParametersAlone)
         request.timeoutSeconds = 10;
         request.cookiesOut = &cookies;
         request.headersOut = &headers;
+        RequestFailure failure = RequestFailure::None;
+        request.failureOut = &failure;
         const auto started = std::chrono::steady_clock::now();
         EXPECT_EQ(SendHttpRequest(request), "");
         EXPECT_LT(std::chrono::steady_clock::now() - started, 5s);
         EXPECT_EQ(cookies, "untouched");
         EXPECT_EQ(headers, "untouched");
+        EXPECT_EQ(failure, row.failure);
     }
 }
 
@@ -552,8 +559,11 @@ TEST_F(HttpRequestTest, TimeOutReturnsAtTheLimitAndCancelsTheTransfer)
         request.pumpMessages = pump;
         request.cookiesOut = &cookies;
         request.headersOut = &headers;
+        RequestFailure failure = RequestFailure::None;
+        request.failureOut = &failure;
         const auto started = std::chrono::steady_clock::now();
         EXPECT_EQ(SendHttpRequest(request), "");
+        EXPECT_EQ(failure, RequestFailure::NoAnswer);
         const auto took = std::chrono::steady_clock::now() - started;
         EXPECT_GE(took, 1s);
         EXPECT_LT(took, 1300ms);
@@ -591,8 +601,11 @@ TEST_F(HttpRequestTest, ThrowingTheRequestsSwitchEndsItsWaitAndItsTransferAndNoO
         request.pumpMessages = pump;
         request.cookiesOut = &cookies;
         request.cancel = cancel;
+        RequestFailure failure = RequestFailure::None;
+        request.failureOut = &failure;
         const auto started = std::chrono::steady_clock::now();
         EXPECT_EQ(SendHttpRequest(request), "");
+        EXPECT_EQ(failure, RequestFailure::Cancelled);
         const auto took = std::chrono::steady_clock::now() - started;
         closer.join();
         EXPECT_GE(took, 300ms);

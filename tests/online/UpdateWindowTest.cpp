@@ -295,7 +295,7 @@ TEST_F(UpdateWindowTest, FailuresAreToldAndEndTheProgram)
             row.message ? row.message : "更新包解压失败，请手动解压：" + (run() / "broken.rar").string();
         EXPECT_EQ(dialogs.messages[0].text, expected);
         EXPECT_EQ(dialogs.messages[0].buttons, BoxButtons::Ok);
-        EXPECT_EQ(dialogs.messages[0].icon, BoxIcon::None);
+        EXPECT_EQ(dialogs.messages[0].icon, BoxIcon::Warning);
         EXPECT_TRUE(window->endsProgram());
         EXPECT_FALSE(window->isVisible());
         EXPECT_NE(control<QTabWidget>(*window, "选择夹1")->currentIndex(), 1);

@@ -6,14 +6,40 @@
 #include "platform/TextCodec.h"
 #include "support/FakeDialogs.h"
 #include "support/ProductInfoStandIn.h"
+#include "support/RawHttpServer.h"
+
+#include <QDialog>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
+#include <optional>
+
+using namespace std::chrono_literals;
 
 namespace {
 
-class VersionCheck : public ::testing::Test {
+// What a check told its caller.
+struct CheckRun {
+    int answered = 0;
+    std::optional<bool> finished; // goOn, when it ran
+};
+
+// Runs the start-up check to its end, as the window's event loop would.
+CheckRun runCheck(OnlineState& online, Dialogs& dialogs, const std::function<bool()>& openWindow,
+                  MandatoryUpdate mandatory = MandatoryUpdate::Forced,
+                  const std::string& endpoint = productInfoEndpoint())
+{
+    VersionCheck check(online, dialogs, endpoint);
+    CheckRun run;
+    check.start("2.1", 32, mandatory, {[&] { ++run.answered; }, openWindow, [&](bool goOn) { run.finished = goOn; }});
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !check.running(); }, 20000));
+    return run;
+}
+
+class ProductInfoCheck : public ::testing::Test {
 protected:
     static void SetUpTestSuite()
     {
@@ -32,16 +58,16 @@ protected:
     static ProductInfoStandIn* service;
 };
 
-ProductInfoStandIn* VersionCheck::service = nullptr;
+ProductInfoStandIn* ProductInfoCheck::service = nullptr;
 
-TEST_F(VersionCheck, EndpointAndKeyAreTheConfiguredOnes)
+TEST_F(ProductInfoCheck, EndpointAndKeyAreTheConfiguredOnes)
 {
     EXPECT_EQ(productInfoEndpoint(), service->endpoint());
     EXPECT_EQ(productInfoKey(), "LqTts2016");
     EXPECT_EQ(productInfoRequest("softinfo", 32), "type=softinfo&sid=32");
 }
 
-TEST_F(VersionCheck, AnswersAsTheUserSeesThem)
+TEST_F(ProductInfoCheck, AnswersAsTheUserSeesThem)
 {
     const std::string full =
         R"("downlink":"http://127.0.0.1:9/langque.rar#pw","content":"1. 更快\r\n2. 更稳","sname":"朗雀TTS")";
@@ -148,12 +174,14 @@ TEST_F(VersionCheck, AnswersAsTheUserSeesThem)
         dialogs.questionAnswers = row.answers;
         int opened = 0;
         std::string linkSeen;
-        const bool goOn = CheckForUpdate(online, "2.1", 32, dialogs, [&] {
+        const CheckRun run = runCheck(online, dialogs, [&] {
             ++opened;
             linkSeen = online.DownloadLink;
             return true;
         });
-        EXPECT_TRUE(goOn);
+        const bool answered = row.mode == ProductInfoStandIn::Mode::Answer;
+        EXPECT_EQ(run.answered, answered ? 1 : 0);
+        EXPECT_EQ(run.finished, answered ? std::optional<bool>(true) : std::nullopt);
         ASSERT_EQ(dialogs.messages.size(), row.shown.size());
         for (size_t i = 0; i < row.shown.size(); ++i) {
             EXPECT_EQ(dialogs.messages[i].text, row.shown[i]);
@@ -170,21 +198,137 @@ TEST_F(VersionCheck, AnswersAsTheUserSeesThem)
     }
 }
 
-TEST_F(VersionCheck, WindowThatEndsTheProgramStopsStartUp)
+TEST_F(ProductInfoCheck, WindowThatEndsTheProgramSaysSo)
 {
     service->answer(R"({"version":"2.2"})");
     OnlineState online;
     FakeDialogs dialogs;
-    EXPECT_FALSE(CheckForUpdate(online, "2.1", 32, dialogs, [] { return false; }));
+    EXPECT_EQ(runCheck(online, dialogs, [] { return false; }).finished, std::optional<bool>(false));
 }
 
-TEST_F(VersionCheck, RequestIsEncipheredWithTheProductAgentAndNoCookies)
+TEST(OfferUpdate, AMandatoryUpdateIsForcedOrOfferedAsTheCopyDemands)
+{
+    struct Row {
+        const char* name;
+        const char* isupdate;
+        MandatoryUpdate mandatory;
+        std::deque<bool> answers;
+        std::string shown;
+        BoxButtons buttons;
+        bool windowOpened;
+    };
+    const Row rows[] = {
+        {"mandatory, forced",
+         "1",
+         MandatoryUpdate::Forced,
+         {},
+         "发现新版本V2.2，点击确定开始自动更新！",
+         BoxButtons::Ok,
+         true},
+        {"mandatory, offered and declined",
+         "",
+         MandatoryUpdate::Offered,
+         {false},
+         "发现新版本V2.2，是否开始自动更新！",
+         BoxButtons::YesNo,
+         false},
+        {"mandatory, offered and taken",
+         "1",
+         MandatoryUpdate::Offered,
+         {true},
+         "发现新版本V2.2，是否开始自动更新！",
+         BoxButtons::YesNo,
+         true},
+        {"optional, offered either way",
+         "0",
+         MandatoryUpdate::Forced,
+         {false},
+         "发现新版本V2.2，是否开始自动更新！",
+         BoxButtons::YesNo,
+         false},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        OnlineState online;
+        online.productInfo.version = "2.2";
+        online.productInfo.isupdate = row.isupdate;
+        FakeDialogs dialogs;
+        dialogs.questionAnswers = row.answers;
+        bool opened = false;
+        // The window that ends the program is opened only when the user asked for it.
+        const bool goOn = OfferUpdate(
+            online, "2.1", dialogs,
+            [&] {
+                opened = true;
+                return false;
+            },
+            row.mandatory);
+        ASSERT_EQ(dialogs.messages.size(), 1u);
+        EXPECT_EQ(dialogs.messages[0].text, row.shown);
+        EXPECT_EQ(dialogs.messages[0].buttons, row.buttons);
+        EXPECT_EQ(opened, row.windowOpened);
+        EXPECT_EQ(goOn, !row.windowOpened);
+    }
+}
+
+TEST_F(ProductInfoCheck, StartReturnsAtOnceAndCancelEndsAWaitThatNeverEnds)
+{
+    // A host that takes the connection and never says a word: the TLS handshake never ends.
+    RawHttpServer mute([](const RawRequest&) { return std::string(); });
+    OnlineState online;
+    FakeDialogs dialogs;
+    VersionCheck check(online, dialogs, "https://127.0.0.1:" + std::to_string(mute.port()) + "/softapi");
+    int calls = 0;
+    const auto started = std::chrono::steady_clock::now();
+    check.start("2.1", 32, MandatoryUpdate::Forced,
+                {[&] { ++calls; }, [&] { return ++calls, true; }, [&](bool) { ++calls; }});
+    EXPECT_LT(std::chrono::steady_clock::now() - started, 50ms);
+    QTest::qWait(300);
+    EXPECT_TRUE(check.running());
+
+    const auto cancelled = std::chrono::steady_clock::now();
+    check.cancel();
+    EXPECT_LT(std::chrono::steady_clock::now() - cancelled, 200ms);
+    EXPECT_FALSE(check.running());
+    QTest::qWait(100);
+    EXPECT_EQ(calls, 0);
+    EXPECT_TRUE(dialogs.messages.empty());
+    EXPECT_TRUE(HttpEngine::waitForWorkers(500ms)) << "the request outlived the check";
+}
+
+TEST_F(ProductInfoCheck, TheOfferWaitsForAModalWindowToClose)
+{
+    service->answer(R"({"version":"2.2","sname":"新名字"})");
+    OnlineState online;
+    FakeDialogs dialogs;
+    QDialog busy;
+    busy.setModal(true);
+    busy.show();
+    VersionCheck check(online, dialogs);
+    int answered = 0;
+    std::optional<bool> finished;
+    check.start("2.1", 32, MandatoryUpdate::Forced,
+                {[&] { ++answered; }, [] { return true; }, [&](bool goOn) { finished = goOn; }});
+    ASSERT_TRUE(QTest::qWaitFor([&] { return answered == 1; }, 20000));
+    // The title may change at once; the notice waits.
+    EXPECT_EQ(utf8(online.productInfo.sname), "新名字");
+    QTest::qWait(500);
+    EXPECT_TRUE(dialogs.messages.empty());
+    EXPECT_TRUE(check.running());
+
+    busy.close();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return finished.has_value(); }, 2000));
+    ASSERT_EQ(dialogs.messages.size(), 1u);
+    EXPECT_EQ(dialogs.messages[0].text, "发现新版本V2.2，点击确定开始自动更新！");
+}
+
+TEST_F(ProductInfoCheck, RequestIsEncipheredWithTheProductAgentAndNoCookies)
 {
     const size_t before = service->received().size();
     service->answer(R"({"version":"2.1","sname":"n"})");
     OnlineState online;
     FakeDialogs dialogs;
-    CheckForUpdate(online, "2.1", 32, dialogs, [] { return true; });
+    runCheck(online, dialogs, [] { return true; });
     const auto received = service->received();
     ASSERT_EQ(received.size(), before + 1);
     EXPECT_EQ(received.back().plain, "type=softinfo&sid=32");
@@ -193,7 +337,7 @@ TEST_F(VersionCheck, RequestIsEncipheredWithTheProductAgentAndNoCookies)
     EXPECT_EQ(received.back().contentType, "application/x-www-form-urlencoded");
 }
 
-TEST_F(VersionCheck, NoServiceEndsTheCheckSilently)
+TEST_F(ProductInfoCheck, NoServiceEndsTheCheckSilently)
 {
     int deadPort = 0;
     {
@@ -205,8 +349,10 @@ TEST_F(VersionCheck, NoServiceEndsTheCheckSilently)
     FakeDialogs dialogs;
     const std::string endpoint =
         "https://127.0.0.1:" + std::to_string(deadPort) + "/softapi/index.php/api/Api/softinfo";
-    EXPECT_TRUE(CheckForUpdate(
-        online, "2.1", 32, dialogs, [] { return true; }, endpoint));
+    const CheckRun run = runCheck(
+        online, dialogs, [] { return true; }, MandatoryUpdate::Forced, endpoint);
+    EXPECT_EQ(run.answered, 0);
+    EXPECT_FALSE(run.finished.has_value());
     EXPECT_TRUE(dialogs.messages.empty());
     EXPECT_EQ(online.productInfo.version, "");
     // Plain http is never asked.
@@ -214,3 +360,20 @@ TEST_F(VersionCheck, NoServiceEndsTheCheckSilently)
 }
 
 } // namespace
+
+TEST_F(ProductInfoCheck, ACheckCancelledWhileItsNoticeIsUpOpensNoWindow)
+{
+    service->answer(R"({"version":"2.2"})");
+    OnlineState online;
+    FakeDialogs dialogs;
+    VersionCheck check(online, dialogs);
+    // The main window closes (a termination signal) while the user reads the notice.
+    dialogs.onBox = [&] { check.cancel(); };
+    int opened = 0;
+    int finished = 0;
+    check.start("2.1", 32, MandatoryUpdate::Forced, {{}, [&] { return ++opened, true; }, [&](bool) { ++finished; }});
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !dialogs.messages.empty(); }, 20000));
+    QTest::qWait(100);
+    EXPECT_EQ(opened, 0);
+    EXPECT_EQ(finished, 0);
+}

@@ -108,6 +108,7 @@ TEST_F(AudioPlayback, WavImageIsHeardWholeFromItsFirstSample)
         EXPECT_LT(millisecondsOf([&] { player.playWavImage(image); }), 20.0);
         expectWhole(recordUntilDone("wav", 10s));
     }
+    EXPECT_TRUE(output_->available());
 }
 
 TEST_F(AudioPlayback, StopSilencesTheWavAtOnce)

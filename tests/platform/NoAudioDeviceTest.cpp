@@ -1,5 +1,5 @@
-// Without a sound server the players do nothing, report nothing and never hold up the caller;
-// the command strings are still checked as they would be with one.
+// Without a sound server the players do nothing and never hold up the caller, and the output says it
+// has no device; the command strings are still checked as they would be with one.
 #include "platform/AudioOutput.h"
 #include "platform/MediaCommandInterpreter.h"
 #include "platform/QtWavPlayer.h"
@@ -7,6 +7,8 @@
 #include "support/Mp3Files.h"
 #include "support/PulseServer.h"
 #include "support/ScopedEnvironment.h"
+
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -63,10 +65,19 @@ TEST_F(NoAudioDevice, PlayersFailQuietlyAndAtOnce)
     ASSERT_TRUE(output.settle(std::chrono::seconds(10)));
     EXPECT_FALSE(output.playing("wav"));
     EXPECT_FALSE(output.playing(MediaCommandInterpreter::channelOf("77")));
+    // What the window tells the user instead of a result it cannot sound.
+    EXPECT_FALSE(output.available());
 
     wav.stopWavPlayback();
     EXPECT_EQ(media.sendCommand("close 77"), kMediaOk);
     EXPECT_TRUE(output.settle(std::chrono::seconds(10)));
+}
+
+TEST_F(NoAudioDevice, TheOutputKnowsOfNoDeviceBeforeAnythingIsPlayed)
+{
+    AudioOutput output;
+    // The look is taken on the audio thread, without holding up the caller.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !output.available(); }, 5000));
 }
 
 TEST_F(NoAudioDevice, CommandStringsAreCheckedAndAliasesKept)

@@ -89,6 +89,21 @@ TEST_F(RealEngineRun, ChineseTextBecomesAPlayedAndKeptWav)
     EXPECT_EQ(player_.lastImage, state_.exportAudio);
 }
 
+TEST_F(RealEngineRun, TheUserLexiconFromSetUpIsReadAsWritten)
+{
+    // Set up again, as start-up does, with a dictionary in the settings directory.
+    speech_->ShutDown();
+    TempDir::write(dir_.file("lexicon.txt"), "# mine\n东西\tdong1 xi1\n");
+    speech_->SetUpSpeechSdk([] {}, dir_.file("lexicon.txt"));
+    int error = 0;
+    const std::string id = speech_->sdk().sessionBegin("vcn=xiaoyan,tte=GB2312", &error);
+    ASSERT_EQ(error, 0);
+    const char* reading = speech_->sdk().textReading(id, gbk("买东西，银行"), &error);
+    ASSERT_NE(reading, nullptr) << error;
+    EXPECT_STREQ(reading, "mai3 dong1 xi1，yin2 hang2");
+    speech_->sdk().sessionEnd(id, "");
+}
+
 TEST_F(RealEngineRun, EightThousandHertzGivesAboutHalfTheBytes)
 {
     view_.text = gbk("今天天气很好");

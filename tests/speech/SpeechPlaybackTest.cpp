@@ -134,19 +134,27 @@ TEST_F(SpeechPlaybackTest, CancelSavesNothingAndSaysNothing)
     EXPECT_TRUE(std::filesystem::is_empty(dir_.path()));
 }
 
-TEST_F(SpeechPlaybackTest, AFileThatCannotBeWrittenIsReportedAsAFailure)
+TEST_F(SpeechPlaybackTest, AFileThatCannotBeWrittenIsReportedAsAFailureWithItsReason)
 {
     state_.exportAudio = std::string(100000, 'w');
-    const std::vector<std::filesystem::path> targets = {
-        dir_.file("no such folder") / "合成语音.wav", // cannot be created
-        dir_.path(),                                  // a directory
-        "/dev/full",                                  // created, but the bytes do not fit
+    TempDir::write(dir_.file("plain"), "");
+    struct Row {
+        std::filesystem::path target;
+        const char* reason;
     };
-    for (const auto& target : targets) {
-        SCOPED_TRACE(target.string());
-        dialogs_.fileAnswers.push_back(target);
+    const Row rows[] = {
+        {dir_.file("no such folder") / "合成语音.wav", "文件或目录不存在"},
+        {dir_.file("plain") / "合成语音.wav", "路径中有一项不是目录"},
+        {dir_.path(), "这是一个目录"},
+        {"/dev/full", "不是普通文件"},
+        {"/proc/x.wav", "文件或目录不存在"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.target.string());
+        dialogs_.fileAnswers.push_back(row.target);
         playback_.ExportSpeech();
-        EXPECT_EQ(shown(), "导出失败:" + target.string());
+        EXPECT_EQ(shown(), "导出失败:" + row.target.string() + "\r\n原因：" + row.reason);
+        EXPECT_EQ(dialogs_.messages.back().icon, BoxIcon::Warning);
     }
 }
 
@@ -183,6 +191,6 @@ TEST_F(SpeechPlaybackTest, AnExportOverAnOldFileIsAllOrNothing)
     state_.exportAudio = "RIFF" + std::string(30000, 'n');
     dialogs_.fileAnswers.push_back(wav);
     playback_.ExportSpeech();
-    EXPECT_EQ(shown(), "导出失败:" + wav.string());
+    EXPECT_EQ(shown(), "导出失败:" + wav.string() + "\r\n原因：磁盘空间不足");
     EXPECT_EQ(TempDir::read(wav), "RIFF old export");
 }

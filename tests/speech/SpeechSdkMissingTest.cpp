@@ -14,9 +14,19 @@
 TEST(SpeechSdkMissing, NoLibraryFailsInitialisationAndEveryLaterBegin)
 {
     TempDir empty;
+    const std::filesystem::path incomplete = LANGQUE_FAKE_MSC_INCOMPLETE_DIR;
+    struct Row {
+        std::vector<std::filesystem::path> directories;
+        std::string status; // the cause, named where the library belongs or where the unusable one lies
+    };
     // A library that lacks QTTSFini counts as none; the search goes on and finds nothing more.
-    for (const auto& directories : std::vector<std::vector<std::filesystem::path>>{
-             {empty.path()}, {LANGQUE_FAKE_MSC_INCOMPLETE_DIR}, {empty.path(), LANGQUE_FAKE_MSC_INCOMPLETE_DIR}}) {
+    const Row rows[] = {
+        {{empty.path()}, "status 找不到语音引擎库：" + (empty.path() / "libmsc.so").string()},
+        {{incomplete}, "status 语音引擎库无法载入：" + (incomplete / "libmsc.so").string()},
+        {{incomplete, empty.path()}, "status 语音引擎库无法载入：" + (incomplete / "libmsc.so").string()},
+    };
+    for (const Row& row : rows) {
+        const auto& directories = row.directories;
         SCOPED_TRACE(directories.back().string());
         SpeechSdk sdk;
         SpeechState state;
@@ -28,14 +38,14 @@ TEST(SpeechSdkMissing, NoLibraryFailsInitialisationAndEveryLaterBegin)
         });
         EXPECT_FALSE(sdk.loaded());
         EXPECT_TRUE(filled);
-        EXPECT_EQ(view.log, (std::vector<std::string>{"fill", "status 初始化失败"}));
+        EXPECT_EQ(view.log, (std::vector<std::string>{"fill", row.status}));
 
-        // The window stays usable; a start ends at the session begin.
+        // The window stays usable; a start tells the same cause and begins nothing.
         RecordingWavPlayer player;
         SynthesisRun run(sdk, state, view, player);
         view.log.clear();
         run.StartSynthesis();
-        EXPECT_EQ(view.log, (std::vector<std::string>{"status 启动会话失败，请检查appid是否可用"}));
+        EXPECT_EQ(view.log, (std::vector<std::string>{row.status}));
         EXPECT_TRUE(state.currentSessionId.empty());
         EXPECT_TRUE(player.calls.empty());
 

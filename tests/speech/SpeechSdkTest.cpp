@@ -131,3 +131,21 @@ TEST(SpeechSdkLocation, TheInstalledEngineIsFoundInTheProgramsOwnDirectoriesOnly
         }
     }
 }
+
+TEST_F(SpeechSdkSetUp, ALibraryWithoutTheOptionalFunctionsIsUsedAllTheSame)
+{
+    SetUpSpeechSdk(
+        sdk_, {LANGQUE_FAKE_MSC_DIR}, view_, [] {}, dir_.path() / "lexicon.txt");
+    EXPECT_TRUE(sdk_.loaded());
+    EXPECT_EQ(view_.log, (std::vector<std::string>{"status 已成功连接服务器"}));
+    EXPECT_EQ(engine_.calls(), (std::vector<std::string>{"init " + SdkConfiguration()}));
+    EXPECT_EQ(sdk_.setUserLexicon(dir_.path() / "lexicon.txt"), SpeechSdk::kFunctionMissing);
+    int error = 0;
+    EXPECT_EQ(sdk_.textReading("id", "text", &error), nullptr);
+    EXPECT_EQ(error, SpeechSdk::kFunctionMissing);
+
+    SpeechSdk unbound;
+    EXPECT_EQ(unbound.setUserLexicon(dir_.path() / "lexicon.txt"), SpeechSdk::kSdkNotLoaded);
+    EXPECT_EQ(unbound.textReading("id", "text", &error), nullptr);
+    EXPECT_EQ(error, SpeechSdk::kSdkNotLoaded);
+}

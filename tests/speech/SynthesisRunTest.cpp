@@ -26,6 +26,7 @@ protected:
         options.libraryDirectories = {LANGQUE_FAKE_MSC_DIR};
         options.runDirectory = dir_.path();
         options.limits = limits;
+        options.soundOutput = &sound_;
         auto speech = std::make_unique<SpeechSynthesis>(state_, view_, player_, media_, dialogs_, options);
         speech->SetUpSpeechSdk([] {});
         view_.log.clear();
@@ -43,6 +44,7 @@ protected:
     FakeSynthesisView view_;
     RecordingWavPlayer player_;
     RecordingMediaCommands media_;
+    FakeSoundOutput sound_;
     FakeDialogs dialogs_;
     std::unique_ptr<SpeechSynthesis> speech_;
 };
@@ -70,6 +72,23 @@ TEST_F(SynthesisRunTest, AWholeRunPutsTheTextCollectsEveryPieceAndPlaysTheWav)
                      "textput fake-1 " + std::to_string(view_.text.size()) + " " + lowerHex(view_.text) + " params="}));
     EXPECT_EQ(engine_.polls(), 4);
     EXPECT_FALSE(view_.busy);
+}
+
+TEST_F(SynthesisRunTest, WithoutASoundOutputTheStatusSaysSoAndTheResultIsSavedAllTheSame)
+{
+    sound_.present = false;
+    view_.text = gbk("你好");
+    speech_->StartSynthesis();
+    EXPECT_EQ(view_.steps().back(), "status 没有声音输出设备，可保存语音");
+    const std::string wav = BuildWav(threePieces(), view_.settings.audioFormat);
+    EXPECT_EQ(state_.exportAudio, wav);
+
+    const auto saved = dir_.file("合成语音.wav");
+    dialogs_.fileAnswers.push_back(saved);
+    speech_->ExportSpeech();
+    EXPECT_EQ(TempDir::read(saved), wav);
+    ASSERT_EQ(dialogs_.messages.size(), 1u);
+    EXPECT_EQ(dialogs_.messages[0].text, "导出成功:" + saved.string());
 }
 
 TEST_F(SynthesisRunTest, TheRateOfTheWavFollowsTheAudioFormat)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/MediaCommands.h"
+#include "platform/SoundOutput.h"
 #include "platform/WavPlayer.h"
 
 #include <string>
@@ -31,4 +32,11 @@ public:
         commands.emplace_back(command);
         return answer;
     }
+};
+
+// A sound output that is there or not, as the test says.
+class FakeSoundOutput final : public SoundOutput {
+public:
+    bool present = true;
+    bool available() const override { return present; }
 };

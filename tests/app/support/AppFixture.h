@@ -14,17 +14,19 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 
 // One program as the process would build it, in a run directory of its own, with the real engine
-// library and recording players.
+// library and recording players. Given an update window, start-up starts the version check.
 struct RunningProgram {
-    explicit RunningProgram(const std::filesystem::path& runDirectory)
+    explicit RunningProgram(const std::filesystem::path& runDirectory, std::function<bool()> openUpdateWindow = {})
         : paths(runDirectory), window(state, dialogs, browser),
           speech(state.speech, window, wavPlayer, media, dialogs,
-                 SpeechSynthesis::Options{{LANGQUE_BUILD_DIR}, runDirectory, {}}),
+                 SpeechSynthesis::Options{{LANGQUE_BUILD_DIR}, runDirectory, {}, &sound}),
           program(state, window, speech, dialogs, paths)
     {
+        program.setUpdateWindowOpener(std::move(openUpdateWindow));
         program.OnMainWindowCreated();
     }
     // Closing runs the close query, which saves the settings.
@@ -43,6 +45,7 @@ struct RunningProgram {
     MainWindow window;
     RecordingWavPlayer wavPlayer;
     RecordingMediaCommands media;
+    FakeSoundOutput sound;
     SpeechSynthesis speech;
     Program program;
 };

@@ -1,0 +1,14 @@
+#pragma once
+
+#include "NormaliserText.h"
+#include "TextNormaliser.h"
+
+namespace msc {
+
+// Reads the numbers of a text for a Chinese voice: every number with its
+// sign, percent, currency and unit, the dates and times, and the signs that
+// join numbers (ranges, sums, fractions, ratios, dashed phone numbers) become
+// Chinese words. Everything else is copied.
+Text readNumbers(TextView text, NumberReading reading);
+
+} // namespace msc
