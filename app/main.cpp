@@ -12,6 +12,7 @@
 #include "online/UpdateWindow.h"
 #include "platform/AudioOutput.h"
 #include "platform/Browser.h"
+#include "platform/DesktopIdentity.h"
 #include "platform/MediaCommandInterpreter.h"
 #include "platform/ProgramLauncher.h"
 #include "platform/QtDialogs.h"
@@ -41,6 +42,7 @@ int main(int argc, char** argv)
 
     QApplication application(argc, argv);
     QApplication::setStyle(QStringLiteral("Fusion"));
+    applyDesktopIdentity(application);
     installChineseQtTexts(application);
 
     const SystemPaths paths;
@@ -81,6 +83,7 @@ int main(int argc, char** argv)
         return !update.endsProgram();
     });
 
+    program.PlaceWindow();
     window.show();
     program.OnMainWindowCreated();
     // A file handed over by a desktop launcher is imported as "导入TXT文本" imports it.

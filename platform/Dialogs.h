@@ -11,7 +11,7 @@ struct FileDialogRequest {
     // One description and one pattern joined by "|", e.g. "文本文档(*.txt)|*.txt"; more such pairs may
     // follow, each after a "|", the first being the type first offered.
     std::string filter;
-    // Empty keeps the directory the dialog last showed.
+    // Empty keeps the directory the dialog last started in.
     std::filesystem::path directory;
 };
 
@@ -51,4 +51,7 @@ public:
     }
     // nullopt when the user cancels.
     virtual std::optional<std::filesystem::path> chooseFile(const FileDialogRequest& request) = 0;
+    // A chosen file was read or written: the next dialog starts in its directory. A choice that failed
+    // is not told, so that the dialog does not go back to a place that could not be used (/proc).
+    virtual void rememberDirectory(const std::filesystem::path& usedFile) = 0;
 };

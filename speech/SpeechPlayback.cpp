@@ -61,8 +61,9 @@ void SpeechPlayback::ExportSpeech()
     const AudioFileFormat format =
         web ? AudioFileFormat::Wav : AudioFileFormatFor(*chosen).value_or(AudioFileFormat::Wav);
     const std::string failure = WriteAudioFile(*chosen, bytes, format);
-    if (failure.empty())
+    if (failure.empty()) {
+        dialogs_.rememberDirectory(*chosen);
         dialogs_.showMessage(gbk("导出成功:") + shownPath);
-    else
+    } else
         dialogs_.showWarning(gbk("导出失败:") + shownPath + gbk("\r\n原因：") + failure);
 }
