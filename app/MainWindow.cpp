@@ -94,19 +94,19 @@ void MainWindow::ImportTextFile()
     FileDialogRequest request;
     request.filter = gbk("文本文档(*.txt)|*.txt");
     const std::optional<std::filesystem::path> chosen = dialogs_.chooseFile(request);
-    if (chosen)
-        ImportTextFileAt(*chosen);
+    if (chosen && ImportTextFileAt(*chosen))
+        dialogs_.rememberDirectory(*chosen);
 }
 
-void MainWindow::ImportTextFileAt(const std::filesystem::path& file)
+bool MainWindow::ImportTextFileAt(const std::filesystem::path& file)
 {
     const TextFileContent content = importTextFile(file);
     if (!content.read) {
         dialogs_.showWarning(gbk("无法读取文件：") + gbk(file.string()) + gbk("\r\n原因：") + content.failure);
-        return;
+        return false;
     }
     setTextWithinLimit(withBoxLineBreaks(toQString(content.text)), content.whole);
-    dialogs_.rememberDirectory(*chosen);
+    return true;
 }
 
 void MainWindow::setTextWithinLimit(const QString& text, bool whole)
