@@ -214,7 +214,7 @@ ProgramFace ChooseFace(const std::vector<std::string>& arguments)
         return ProgramFace::Window;
     struct stat status {};
     if (arguments.size() == 1 && !arguments[0].empty() && arguments[0][0] != '-'
-        && ::stat(arguments[0].c_str(), &status) == 0)
+        && ::stat(arguments[0].c_str(), &status) == 0 && S_ISREG(status.st_mode))
         return ProgramFace::WindowWithFile;
     return ProgramFace::CommandLine;
 }

@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
-// What the program's arguments ask for. With none it is the window; a lone argument naming a file that
-// exists (as a desktop launcher passes one) is the window with that file imported; anything else is the
-// command line, which needs no display.
+// What the program's arguments ask for. With none it is the window; a lone argument naming a regular file
+// (as a desktop launcher passes one) is the window with that file imported; anything else is the command
+// line, which needs no display.
 enum class ProgramFace { Window, WindowWithFile, CommandLine };
 ProgramFace ChooseFace(const std::vector<std::string>& arguments);
 

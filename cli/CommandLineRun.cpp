@@ -21,6 +21,8 @@
 #include "speech/VoiceTables.h"
 #include "speech/WebVoiceRequest.h"
 
+#include <QtGlobal>
+
 #include <climits>
 #include <csignal>
 #include <cstdio>
@@ -28,6 +30,16 @@
 #include <unistd.h>
 
 namespace {
+
+QtMessageHandler qtHandler = nullptr;
+
+// Qt's own notes (the sound system's connection attempts) would break the one-line messages; the
+// program's logging categories, off unless QT_LOGGING_RULES turns them on, still get through.
+void programMessagesOnly(QtMsgType type, const QMessageLogContext& context, const QString& message)
+{
+    if (context.category && std::string_view(context.category).starts_with("langque") && qtHandler)
+        qtHandler(type, context, message);
+}
 
 void say(const std::string& text)
 {
@@ -220,6 +232,7 @@ int speakThroughWeb(const CommandLineOptions& options, TextPieces& pieces, Speec
 
 int RunCommandLine(const std::vector<std::string>& arguments, const ProgramPaths& paths)
 {
+    qtHandler = qInstallMessageHandler(programMessagesOnly);
     const ParsedCommandLine parsed = ParseCommandLine(arguments);
     if (!parsed.ok())
         return usageError(parsed.error);
