@@ -286,3 +286,22 @@ ParsedCommandLine ParseCommandLine(const std::vector<std::string>& arguments)
         parsed.error = "--pinyin 只显示读音，不能和 -o/--output 一起用";
     return parsed;
 }
+
+SynthesisSettings CommandLineSynthesisSettings(const CommandLineOptions& options)
+{
+    using namespace OptionVocabulary;
+    const bool web = options.engineType == kMultiLanguageEngine;
+    const int type = web ? 0 : options.engineType;
+    const int voice = web ? 0 : options.voiceIndex;
+    const std::vector<VoiceEntry> voices = VoicesOfEngineType(type);
+    const auto at = [](const auto& items, int index) { return gbk(items.at(static_cast<std::size_t>(index))); };
+    SynthesisSettings settings = DefaultSynthesisSettings();
+    settings.engineType = {type, gbk(kEngineTypeNames.at(static_cast<std::size_t>(type)))};
+    settings.voiceIndex = {voice, voices.at(static_cast<std::size_t>(voice)).displayText};
+    settings.speed = {options.speed, at(kSpeeds, options.speed)};
+    settings.volume = {options.volume, at(kVolumes, options.volume)};
+    settings.numberReading = {options.numberReading, at(kNumberReadings, options.numberReading)};
+    settings.backgroundSound = {options.backgroundSound,
+                                options.backgroundSound == 0 ? gbk("无") : std::to_string(options.backgroundSound)};
+    return settings;
+}

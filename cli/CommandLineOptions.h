@@ -1,5 +1,7 @@
 #pragma once
 
+#include "speech/SynthesisSettings.h"
+
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -41,3 +43,7 @@ struct ParsedCommandLine {
 
 // arguments: the program's arguments without its own name.
 ParsedCommandLine ParseCommandLine(const std::vector<std::string>& arguments);
+
+// The window's choices that the options stand for, for the engine's session. The web voice's session
+// is a Chinese voice's: it only tells where to cut the text.
+SynthesisSettings CommandLineSynthesisSettings(const CommandLineOptions& options);

@@ -96,18 +96,8 @@ public:
         sdk_.setUserLexicon(FindSettingsPlace(paths).saved.parent_path() / kUserLexiconFileName, nullptr,
                             &skippedLexiconLines_);
         const bool web = options.engineType == kMultiLanguageEngine;
-        SynthesisSettings settings = DefaultSynthesisSettings();
         const std::vector<VoiceEntry> voices = VoicesOfEngineType(web ? 0 : options.engineType);
-        const int voice = web ? 0 : options.voiceIndex;
-        settings.engineType = {web ? 0 : options.engineType, gbk(kEngineTypeNames[0])};
-        settings.voiceIndex = {voice, voices.at(static_cast<std::size_t>(voice)).displayText};
-        settings.speed = {options.speed, gbk(OptionVocabulary::kSpeeds.at(static_cast<std::size_t>(options.speed)))};
-        settings.volume = {options.volume,
-                           gbk(OptionVocabulary::kVolumes.at(static_cast<std::size_t>(options.volume)))};
-        settings.numberReading = {
-            options.numberReading,
-            gbk(OptionVocabulary::kNumberReadings.at(static_cast<std::size_t>(options.numberReading)))};
-        settings.backgroundSound = {options.backgroundSound, std::to_string(options.backgroundSound)};
+        const SynthesisSettings settings = CommandLineSynthesisSettings(options);
         const auto parameters = BuildSessionParameters(settings, voices);
         int error = 0;
         const char* id = parameters ? sdk_.sessionBegin(*parameters, &error) : nullptr;
