@@ -207,6 +207,29 @@ TEST_F(CommandLineProgramTest, OptionsReachTheSpeech)
     EXPECT_NE(audioInfo(file("value.wav")).frames, audioInfo(file("digits.wav")).frames);
 }
 
+TEST_F(CommandLineProgramTest, AProgressLineOnlyOnATerminal)
+{
+    std::string text;
+    while (text.size() < 6000)
+        text += kText;
+    TempDir::write(file("text.txt"), text);
+    // script(1) gives the program a terminal for its standard streams.
+    ProgramRun terminal;
+    terminal.program = "/usr/bin/script";
+    terminal.arguments = {"-qec", ProgramPath().string() + " -f text.txt -o speech.mp3", "/dev/null"};
+    terminal.environment = {"XDG_CONFIG_HOME=" + config_.path().string()};
+    terminal.directory = dir_.path();
+    const ProgramResult shown = RunProgram(terminal);
+    ASSERT_EQ(shown.status, 0) << shown.out;
+    EXPECT_NE(shown.out.find("%  已用 "), std::string::npos) << shown.out;
+    EXPECT_NE(shown.out.find("\r\033[K"), std::string::npos);
+    EXPECT_NE(shown.out.find("langque: 已写入 speech.mp3"), std::string::npos);
+
+    const ProgramResult piped = run({"-f", "text.txt", "-o", "speech.mp3"});
+    ASSERT_EQ(piped.status, 0);
+    EXPECT_EQ(piped.err, "");
+}
+
 TEST_F(CommandLineProgramTest, PinyinIsTheEnginesOwnReadingInEveryEncoding)
 {
     const ProgramResult bank = run({"--pinyin"}, "银行\n");
