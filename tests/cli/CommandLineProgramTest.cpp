@@ -330,7 +330,10 @@ TEST_F(CommandLineProgramTest, ChapterOf200KilobytesIsOneFileWithinBoundedMemory
     const ProgramResult whole = run({"-f", "chapter.txt", "-o", "chapter.mp3"});
     ASSERT_EQ(whole.status, 0) << whole.err;
     EXPECT_EQ(whole.err, ""); // no progress line: standard error is no terminal
+#ifndef __SANITIZE_ADDRESS__
+    // AddressSanitizer's shadow and quarantine are no measure of what the program holds.
     EXPECT_LT(whole.peakKilobytes, 100 * 1024);
+#endif
     // The pieces are all there, once each: the length grows with the text.
     const AudioInfo part = audioInfo(file("tenth.mp3"));
     const AudioInfo info = audioInfo(file("chapter.mp3"));
