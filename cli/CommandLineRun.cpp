@@ -244,14 +244,15 @@ int RunCommandLine(const std::vector<std::string>& arguments, const ProgramPaths
         return usageError("--pinyin 显示本机语音引擎的读音，不能用于多语言引擎的语言");
     endOnInterruption();
 
+    // Said before the reading starts: the text is read up to its end (or a megabyte) before anything else.
+    if (!options.text && (!options.file || options.file->string() == "-") && ::isatty(STDIN_FILENO))
+        say("从标准输入读取文本，输入完后按 Ctrl+D");
     std::string failure;
     const std::unique_ptr<TextInput> input = TextInput::open(options, failure);
     if (!input) {
         say(failure);
         return kExitInput;
     }
-    if (!options.text && (!options.file || options.file->string() == "-") && ::isatty(STDIN_FILENO))
-        say("从标准输入读取文本，输入完后按 Ctrl+D");
 
     // Where the speech goes is settled first: an output that cannot be written fails before any work.
     std::unique_ptr<AudioFileSink> file;
