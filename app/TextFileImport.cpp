@@ -2,12 +2,8 @@
 
 #include "app/ProgramState.h"
 #include "net/CodePages.h"
+#include "platform/FileReader.h"
 #include "platform/TextCodec.h"
-
-#include <cerrno>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace {
 
@@ -84,32 +80,8 @@ std::string importedText(std::string_view bytes, bool wholeFile)
 
 std::optional<std::string> importTextFile(const std::filesystem::path& path)
 {
-    // Looked at before opening, so that a device is never opened, and again after, for what was opened.
-    struct stat info {};
-    if (::stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode))
+    const FileReadResult read = ReadRegularFile(path, kImportReadLimit);
+    if (!read)
         return std::nullopt;
-    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-    if (fd < 0)
-        return std::nullopt;
-    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
-        ::close(fd);
-        return std::nullopt;
-    }
-    std::string bytes(kImportReadLimit, '\0');
-    size_t used = 0;
-    while (used < bytes.size()) {
-        const ssize_t got = ::read(fd, bytes.data() + used, bytes.size() - used);
-        if (got < 0 && errno == EINTR)
-            continue;
-        if (got < 0) {
-            ::close(fd);
-            return std::nullopt;
-        }
-        if (got == 0)
-            break;
-        used += static_cast<size_t>(got);
-    }
-    ::close(fd);
-    bytes.resize(used);
-    return importedText(bytes, used < kImportReadLimit);
+    return importedText(*read.bytes, !read.cut);
 }
