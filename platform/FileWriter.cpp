@@ -19,18 +19,6 @@ constexpr int kMaxLinkDepth = 40;
 // file's creation and its lock.
 constexpr time_t kStaleSeconds = 10;
 
-// The six characters mkostemp puts in place of "XXXXXX".
-bool temporarySuffix(std::string_view text)
-{
-    if (text.size() != 6)
-        return false;
-    for (const char c : text) {
-        if (!((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9')))
-            return false;
-    }
-    return true;
-}
-
 // Removes one leftover if it is a regular file of this user's that nobody holds and that has not
 // changed for a while; anything else found under such a name is left alone.
 void removeIfStale(int directoryFd, const char* name)
@@ -206,12 +194,21 @@ void RemoveStaleTemporaries(const std::filesystem::path& directory, std::string_
     if (listing == nullptr)
         return;
     while (const dirent* entry = ::readdir(listing)) {
-        const std::string_view name = entry->d_name;
-        if (name.size() == prefix.size() + 6 && name.substr(0, prefix.size()) == prefix
-            && temporarySuffix(name.substr(prefix.size())))
+        if (IsTemporaryName(entry->d_name, prefix))
             removeIfStale(::dirfd(listing), entry->d_name);
     }
     ::closedir(listing);
+}
+
+bool IsTemporaryName(std::string_view name, std::string_view prefix)
+{
+    if (name.size() != prefix.size() + 6 || name.substr(0, prefix.size()) != prefix)
+        return false;
+    for (const char c : name.substr(prefix.size())) {
+        if (!((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9')))
+            return false;
+    }
+    return true;
 }
 
 int OpenFreshFile(const std::filesystem::path& file, mode_t mode)

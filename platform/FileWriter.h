@@ -43,6 +43,9 @@ bool WriteAllBytes(int fd, std::string_view bytes);
 // from a leftover. The open descriptor, or -1 with errno set.
 int CreateLockedTemporary(std::string& pattern);
 
+// Whether name is prefix followed by the six characters that mkstemp and mkdtemp put for "XXXXXX".
+bool IsTemporaryName(std::string_view name, std::string_view prefix);
+
 // Removes the temporary files of writers that were killed before they finished: in directory, regular
 // files of this user named prefix and six characters, not locked by a writer and unchanged for ten
 // seconds. Whole-file writes do this for their own target at every write.

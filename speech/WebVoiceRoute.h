@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/PrivateDirectory.h"
+
 #include <filesystem>
 #include <string>
 
@@ -8,11 +10,12 @@ class SynthesisView;
 struct SpeechState;
 
 // The multi-language engine type: the speech comes as an MP3 from the translation web host's
-// "/gettts" address, is kept as webAudio, written to tmp.mp3 in the temporary directory and
-// played under the media alias "77".
+// "/gettts" address, is kept as webAudio, written to tmp.mp3 in a directory of the program's own
+// inside the temporary directory and played under the media alias "77".
 class WebVoiceRoute {
 public:
-    // host: host, optionally ":" port; temporaryDirectory: where tmp.mp3 goes.
+    // host: host, optionally ":" port; temporaryDirectory: where tmp.mp3's private directory is made,
+    // on first use; it goes, with tmp.mp3, when the route does (at exit).
     WebVoiceRoute(SpeechState& state, SynthesisView& view, MediaCommands& media, std::string host,
                   std::filesystem::path temporaryDirectory);
 
@@ -22,12 +25,15 @@ public:
     std::string requestUrl(const std::string& text, const std::string& language, int speed) const;
     // The five header lines sent with it.
     std::string requestHeaders() const;
-    std::filesystem::path temporaryFile() const { return temporaryDirectory_ / "tmp.mp3"; }
+    // Where tmp.mp3 is written; empty when no private directory can be made.
+    std::filesystem::path temporaryFile();
 
 private:
     SpeechState& state_;
     SynthesisView& view_;
     MediaCommands& media_;
     std::string host_;
-    std::filesystem::path temporaryDirectory_;
+    // Others can write the temporary directory: a tmp.mp3 of theirs there, or anything planted at the
+    // name, must not stop this program's speech.
+    PrivateDirectory temporaryDirectory_;
 };
