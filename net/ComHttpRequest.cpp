@@ -6,6 +6,7 @@
 #include "net/CurlTransfer.h"
 #include "net/HeaderText.h"
 #include "net/TextSearch.h"
+#include "net/TransferCancellation.h"
 #include "net/UrlCoding.h"
 
 #include <algorithm>
@@ -75,6 +76,18 @@ std::string headerLinesOf(const std::string& block)
     return end == std::string::npos ? std::string() : block.substr(end + 2);
 }
 
+// The thread's cancel switch, if any, as the watcher of a transfer on this thread: the request ends
+// within a poll (a second at most) once a job it runs in is cancelled.
+class ScopeWatcher final : public TransferWatcher {
+public:
+    ScopeWatcher() : cancel_(threadCancelSwitch()) {}
+    bool abandoned() const override { return cancel_ && cancel_->cancelled(); }
+    void setWakeup(void*) override {}
+
+private:
+    std::shared_ptr<const CancelSwitch> cancel_;
+};
+
 } // namespace
 
 ComTimeouts comTimeoutsFor(int timeoutSeconds)
@@ -98,7 +111,8 @@ std::string SendComHttpRequest(const ComHttpRequest& request)
         return {};
     CURL* handle = easy.get();
     applyCommonHandleSettings(handle);
-    CurlTransfer transfer(handle);
+    ScopeWatcher watcher;
+    CurlTransfer transfer(handle, &watcher);
 
     const ComTimeouts timeouts = comTimeoutsFor(request.timeoutSeconds);
     transfer.setIdleLimit(std::chrono::milliseconds(std::max(timeouts.sendMs, timeouts.receiveMs)));

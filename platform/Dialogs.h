@@ -45,4 +45,7 @@ public:
     }
     // nullopt when the user cancels.
     virtual std::optional<std::filesystem::path> chooseFile(const FileDialogRequest& request) = 0;
+    // Closes every box shown at the moment, each answered as Cancel (or No): for a window that goes
+    // while a question about it is still open.
+    virtual void dismissOpenBoxes() = 0;
 };
