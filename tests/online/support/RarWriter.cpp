@@ -88,9 +88,9 @@ std::string rar4Archive(const std::vector<RarEntry>& entries)
         header += '\x74';
         le(header, flags, 2);
         le(header, 2 + 1 + 2 + 2 + 4 + 4 + 1 + 4 + 4 + 1 + 1 + 2 + 4 + e.name.size(), 2);
-        le(header, data.size(), 4);                         // packed size
+        le(header, data.size(), 4);                        // packed size
         le(header, e.statedSize.value_or(data.size()), 4); // unpacked size
-        header += unixHost ? '\x03' : '\x02'; // host: Unix or Windows
+        header += unixHost ? '\x03' : '\x02';              // host: Unix or Windows
         le(header, crc32(data), 4);
         le(header, dosTime, 4);
         header += '\x1d'; // version 2.9 to unpack
