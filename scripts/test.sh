@@ -13,7 +13,9 @@ bash scripts/build.sh "$@"
 dir=build
 if [ "${1:-}" = "--sanitize" ]; then
   dir=build-sanitize
-  export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
+  # The leak check's tracer misreads dynamic TLS now and then with this glibc and crashes; the TLS blocks
+  # are heap blocks the thread's static TLS points to, so nothing is missed without the interception.
+  export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:intercept_tls_get_addr=0
   export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
   export LSAN_OPTIONS=suppressions=$PWD/tests/support/lsan.supp
 fi

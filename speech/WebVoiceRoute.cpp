@@ -22,6 +22,12 @@ std::string WebVoiceRoute::requestUrl(const std::string& text, const std::string
         + "&spd=" + std::to_string(speed + 3) + "&source=web";
 }
 
+std::filesystem::path WebVoiceRoute::temporaryFile()
+{
+    const std::filesystem::path& directory = temporaryDirectory_.path();
+    return directory.empty() ? directory : directory / "tmp.mp3";
+}
+
 std::string WebVoiceRoute::requestHeaders() const
 {
     return "Connection: keep-alive\r\n"
@@ -86,11 +92,11 @@ void WebVoiceRoute::TakeAnswer(Answer answer)
     }
     const bool speech = ContainsText(answer.headers, "audio") && !ContainsText(state_.webAudio, "err_msg");
     // An answer that cannot be written is a failure too: playing would sound an older file.
-    // The temporary directory is shared: whatever is planted at tmp.mp3 is replaced, never written through.
-    if (!speech || !WriteWholeFile(temporaryFile(), state_.webAudio, {.sharedDirectory = true, .mode = {}})) {
+    const std::filesystem::path file = speech ? temporaryFile() : std::filesystem::path();
+    if (file.empty() || !WriteWholeFile(file, state_.webAudio, {.sharedDirectory = true, .mode = {}})) {
         view_.setStatusText(gbk("文本合成失败，请重新输入..."));
         return;
     }
     view_.setStatusText(playedStatusText(sound_, gbk("文本已合成...")));
-    PlayMediaFile(media_, temporaryFile(), kWebMediaAlias);
+    PlayMediaFile(media_, file, kWebMediaAlias);
 }

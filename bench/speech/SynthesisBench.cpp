@@ -64,6 +64,7 @@ public:
     bool showBox(const MessageBoxRequest&) override { return false; }
     std::optional<std::filesystem::path> chooseFile(const FileDialogRequest&) override { return std::nullopt; }
     void rememberDirectory(const std::filesystem::path&) override {}
+    void dismissOpenBoxes() override {}
 };
 
 class NoMedia final : public MediaCommands {

@@ -3,6 +3,7 @@
 #include "support/AppFixture.h"
 #include "support/LoopbackServer.h"
 #include "support/ScopedEnvironment.h"
+#include "support/Screenshot.h"
 
 #include "app/StatusBar.h"
 
@@ -14,21 +15,7 @@
 #include <QTest>
 
 #include <atomic>
-#include <cstdlib>
 #include <thread>
-
-namespace {
-
-// The window's pixels as the X server holds them, read by a separate program.
-QImage screenshot(WId window, const std::filesystem::path& file)
-{
-    const std::string command = "import -window " + std::to_string(window) + " png:" + file.string();
-    if (std::system(command.c_str()) != 0)
-        return {};
-    return QImage(QString::fromStdString(file.string())).convertToFormat(QImage::Format_RGB32);
-}
-
-} // namespace
 
 TEST(StatusPaintTest, TheStatusTextIsOnScreenWhileTheWebVoiceHostHoldsItsAnswer)
 {
