@@ -9,7 +9,7 @@
 struct FileReadResult {
     std::optional<std::string> bytes; // nullopt on failure
     bool cut = false;                 // the file holds more than the limit; bytes are its start
-    int error = 0;                    // the system's error number; EISDIR for a directory, EINVAL for another non-regular file
+    int error = 0;                    // errno; EISDIR for a directory, EINVAL for other non-regular files
     std::string reason;               // what failed, in UTF-8; empty on success
 
     explicit operator bool() const { return bytes.has_value(); }
