@@ -1,5 +1,6 @@
 #pragma once
 
+#include "speech/HeardTextFollower.h"
 #include "speech/SdkSetUp.h"
 #include "speech/SpeechPlayback.h"
 #include "speech/SpeechSdk.h"
@@ -36,8 +37,11 @@ public:
 
     // Click handlers.
     void StartSynthesis() { run_.StartSynthesis(); }
-    void StopPlayback() { playback_.StopPlayback(); }
+    void StopPlayback();
+    void PauseOrResumePlayback();
     void ExportSpeech() { playback_.ExportSpeech(); }
+    // The text was edited: what plays no longer marks it.
+    void ForgetHeardText() { follower_.forget(); }
 
     // The multi-language engine type runs this in place of the engine.
     void setWebRoute(std::function<void()> route) { run_.setWebRoute(std::move(route)); }
@@ -55,4 +59,5 @@ private:
     SpeechSdk sdk_;
     SynthesisRun run_;
     SpeechPlayback playback_;
+    HeardTextFollower follower_;
 };
