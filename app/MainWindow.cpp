@@ -1,6 +1,7 @@
 #include "app/MainWindow.h"
 
 #include "app/CharCount.h"
+#include "app/HeardTextMarks.h"
 #include "app/ListSelection.h"
 #include "app/ProgramState.h"
 #include "app/StatusBar.h"
@@ -165,6 +166,16 @@ void MainWindow::setSynthesisBusy(bool busy)
 void MainWindow::processPendingEvents()
 {
     QApplication::processEvents();
+}
+
+void MainWindow::showHeardText(const HeardText& heard)
+{
+    markHeardText(textBox_, heard);
+}
+
+void MainWindow::showPlaybackHeld(std::optional<bool> held)
+{
+    playbackHeld_ = held;
 }
 
 void MainWindow::closeEvent(QCloseEvent* event)

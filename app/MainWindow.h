@@ -5,6 +5,7 @@
 #include <QWidget>
 
 #include <functional>
+#include <optional>
 
 class Browser;
 class Dialogs;
@@ -68,6 +69,8 @@ public:
     void setStatusText(const std::string& text) override { SetStatusText(text); }
     void setSynthesisBusy(bool busy) override;
     void processPendingEvents() override;
+    void showHeardText(const HeardText& heard) override;
+    void showPlaybackHeld(std::optional<bool> held) override;
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -95,4 +98,5 @@ private:
     std::function<void()> openFeedback_;
     std::function<void()> closeQuery_;
     bool closed_ = false;
+    std::optional<bool> playbackHeld_;
 };
