@@ -1,5 +1,7 @@
 #include "app/ListWidths.h"
 
+#include "platform/NarrowedFont.h"
+
 #include <QAbstractItemView>
 #include <QComboBox>
 #include <QScrollBar>
@@ -7,10 +9,6 @@
 #include <QStyleOptionComboBox>
 
 namespace {
-
-// Letters narrower than this stop being easy to read; a longer item is then clipped in the closed box
-// and read whole in the open list.
-constexpr int kNarrowestStretch = 70;
 
 int longestItemWidth(const QComboBox* box, const QFontMetrics& metrics)
 {
@@ -31,15 +29,12 @@ int textRoom(const QComboBox* box)
     return field.width() - 2;
 }
 
+// An item longer than the narrowest letters allow is clipped in the closed box and read whole in the
+// open list.
 void fitClosedBox(QComboBox* box, const QFont& normal)
 {
-    QFont font = normal;
-    for (int stretch = 100; stretch >= kNarrowestStretch; stretch -= 5) {
-        font.setStretch(stretch);
-        if (longestItemWidth(box, QFontMetrics(font)) <= textRoom(box))
-            break;
-    }
-    box->setFont(font);
+    box->setFont(narrowedToFit(normal, textRoom(box),
+                               [box](const QFont& font) { return longestItemWidth(box, QFontMetrics(font)); }));
 }
 
 void fitOpenList(QComboBox* box, const QFont& normal)

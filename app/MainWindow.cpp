@@ -18,8 +18,10 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QTextCursor>
+#include <QTextDocument>
 
 #include <optional>
 
@@ -55,23 +57,32 @@ void MainWindow::SetStatusText(const std::string& text)
 
 void MainWindow::UpdateCharCount()
 {
+    QTextDocument* document = textBox_->document();
+    const int undoSteps = document->availableUndoSteps();
     const GbkLength length = measureGbk(textBox_->toPlainText(), ProgramState::TextLimit);
     if (length.cutAt >= 0) {
+        // Ctrl+Z that took back a cut brings back the text that was too long: it takes back the edit that
+        // made it so as well, instead of leaving the text to be cut again (and Ctrl+Z to do nothing).
+        if (undoSteps < undoSteps_ && document->isUndoAvailable()) {
+            document->undo();
+            return;
+        }
         // Remove the tail through a cursor so the caret and scroll position stay where the user was typing.
-        // The change runs this handler again, which then finds the text within the limit.
-        QTextCursor tail(textBox_->document());
+        // Either change runs this handler again, which then finds the text within the limit.
+        QTextCursor tail(document);
         tail.setPosition(static_cast<int>(length.cutAt));
         tail.movePosition(QTextCursor::End, QTextCursor::KeepAnchor);
         tail.removeSelectedText();
         reportCut(length.bytes - length.keptBytes, true);
         return;
     }
+    undoSteps_ = undoSteps;
     charLabel_->setText(QStringLiteral("字符数：%1/%2").arg(length.bytes).arg(ProgramState::TextLimit));
 }
 
 void MainWindow::ClearText()
 {
-    textBox_->setPlainText(QString());
+    replaceAllText(textBox_, QString());
 }
 
 void MainWindow::PasteText()
@@ -92,13 +103,15 @@ void MainWindow::ImportTextFile()
         return;
     }
     setTextWithinLimit(withBoxLineBreaks(toQString(content.text)), content.whole);
+    dialogs_.rememberDirectory(*chosen);
 }
 
 void MainWindow::setTextWithinLimit(const QString& text, bool whole)
 {
-    // Cut before the box holds it: a long text is never laid out only to be cut.
+    // Cut before the box holds it: a long text is never laid out only to be cut. One edit that Ctrl+Z
+    // takes back, as the user's own changes are.
     const GbkLength length = measureGbk(text, ProgramState::TextLimit);
-    textBox_->setPlainText(length.cutAt >= 0 ? text.left(length.cutAt) : text);
+    replaceAllText(textBox_, length.cutAt >= 0 ? text.left(length.cutAt) : text);
     if (length.cutAt >= 0)
         reportCut(length.bytes - length.keptBytes, whole);
 }
@@ -120,9 +133,13 @@ void MainWindow::OnStatusBarPressed(int x, int /*y*/, Qt::MouseButtons /*buttons
         return;
     }
     const std::string address = homePageAddress(OutsideHosts::current().makerSite);
-    // Without a browser the user still gets the address, to copy.
-    if (!browser_.openUrl(address))
-        dialogs_.showWarning(gbk("无法打开网址，请复制到浏览器中打开：\n") + gbk(address));
+    // Without a browser the user still gets the address, to copy; the opener may start and find none.
+    const auto offerAddress = [window = QPointer<MainWindow>(this), address] {
+        if (window)
+            window->dialogs_.showWarning(gbk("无法打开网址，请复制到浏览器中打开：\n") + gbk(address));
+    };
+    if (!browser_.openUrl(address, offerAddress))
+        offerAddress();
 }
 
 std::string MainWindow::synthesisText() const
@@ -159,8 +176,19 @@ const std::vector<VoiceEntry>& MainWindow::voiceList() const
 
 void MainWindow::setSynthesisBusy(bool busy)
 {
+    // A disabled button passes its focus on, here to 保存语音, where an impatient Enter would save.
+    // The window holds the focus during the run and hands it back unless the user has moved it.
+    if (busy && startButton_->hasFocus()) {
+        refocusStart_ = true;
+        setFocus(Qt::OtherFocusReason);
+    }
     startButton_->setEnabled(!busy);
     startButton_->setText(busy ? QStringLiteral("正在合成") : QStringLiteral("开始合成"));
+    if (!busy && refocusStart_) {
+        refocusStart_ = false;
+        if (focusWidget() == this || focusWidget() == nullptr)
+            startButton_->setFocus(Qt::OtherFocusReason);
+    }
 }
 
 void MainWindow::processPendingEvents()
@@ -192,10 +220,27 @@ void MainWindow::closeEvent(QCloseEvent* event)
 void MainWindow::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
-    // The fixed size is the outer size: where a window manager adds a frame, the client area gives way.
+    // The laid-out size is the outer size: where a window manager adds a frame, the client area gives way.
     const QSize frame = frameGeometry().size() - geometry().size();
-    if (frame.width() > 0 || frame.height() > 0) {
-        setFixedSize(kOuterWidth - frame.width(), kOuterHeight - frame.height());
-        statusBar_->setGeometry(0, height() - StatusBar::kHeight, width(), StatusBar::kHeight);
-    }
+    if (frameKnown_ || (frame.width() <= 0 && frame.height() <= 0))
+        return;
+    frameKnown_ = true;
+    const bool atLaidOutSize = size() == laidOutSize_;
+    laidOutSize_ = QSize(kOuterWidth, kOuterHeight) - frame;
+    setMinimumSize(laidOutSize_);
+    if (atLaidOutSize)
+        resize(laidOutSize_);
+    placeControls();
+}
+
+void MainWindow::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    placeControls();
+}
+
+void MainWindow::placeControls()
+{
+    anchors_.place(size() - laidOutSize_);
+    statusBar_->setGeometry(0, height() - StatusBar::kHeight, width(), StatusBar::kHeight);
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/AnchoredControls.h"
 #include "speech/SynthesisView.h"
 
 #include <QWidget>
@@ -33,12 +34,16 @@ struct OptionLists {
 };
 
 // The program's only permanent window: the text box with its buttons and count, the option lists,
-// the action buttons and the status bar. Control object names are the settings keys.
+// the action buttons and the status bar. Control object names are the settings keys. The window opens
+// at its laid-out size, which is also its smallest; when it grows, the text box takes the growth and the
+// other controls keep their sizes.
 class MainWindow : public QWidget, public SynthesisView {
     Q_OBJECT
 public:
     static constexpr int kOuterWidth = 671;
     static constexpr int kOuterHeight = 482;
+    static constexpr int kLeft = 50;
+    static constexpr int kTop = 50;
 
     MainWindow(ProgramState& state, Dialogs& dialogs, Browser& browser, QWidget* parent = nullptr);
     ~MainWindow() override;
@@ -49,6 +54,8 @@ public:
     QPushButton* stopButton() const { return stopButton_; }
     QPushButton* saveButton() const { return saveButton_; }
     QPushButton* defaultsButton() const { return defaultsButton_; }
+    // The client size at which every control sits where it was laid out.
+    QSize laidOutSize() const { return laidOutSize_; }
 
     void SetStatusText(const std::string& text);
     void UpdateCharCount();
@@ -75,9 +82,11 @@ public:
 protected:
     void closeEvent(QCloseEvent* event) override;
     void showEvent(QShowEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
     void buildLayout();
+    void placeControls();
     // Sets the text box's content cut to the limit first. whole is false when the text is only the start
     // of a longer one (a file read in part): a cut then removes at least what it removes here.
     void setTextWithinLimit(const QString& text, bool whole);
@@ -95,6 +104,13 @@ private:
     QPushButton* saveButton_ = nullptr;
     QPushButton* defaultsButton_ = nullptr;
     StatusBar* statusBar_ = nullptr;
+    AnchoredControls anchors_;
+    QSize laidOutSize_{kOuterWidth, kOuterHeight};
+    bool frameKnown_ = false;
+    // The start button had the focus when a run disabled it; it takes it back when the run ends.
+    bool refocusStart_ = false;
+    // The text's undo steps when it was last within the limit: fewer now means Ctrl+Z.
+    int undoSteps_ = 0;
     std::function<void()> openFeedback_;
     std::function<void()> closeQuery_;
     bool closed_ = false;

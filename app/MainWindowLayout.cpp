@@ -3,11 +3,14 @@
 #include "app/ListWidths.h"
 #include "app/StatusBar.h"
 #include "net/OutsideHosts.h"
+#include "platform/LabelWidths.h"
 #include "platform/PlacedWidget.h"
+#include "platform/TextBox.h"
 
 #include <QComboBox>
 #include <QFont>
 #include <QGroupBox>
+#include <QKeySequence>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -23,7 +26,17 @@ QGroupBox* groupBox(QWidget* parent, const char* name, const char* caption, int 
 
 QPushButton* button(QWidget* parent, const char* name, const char* caption, int l, int t, int w, int h)
 {
-    return place(new QPushButton(QString::fromUtf8(caption), parent), name, l, t, w, h);
+    auto* pushButton = place(new QPushButton(QString::fromUtf8(caption), parent), name, l, t, w, h);
+    // Enter presses the focused button, as Space does.
+    pushButton->setAutoDefault(true);
+    return pushButton;
+}
+
+// A button's key, shown in its tooltip.
+void giveKey(QPushButton* button, const QKeySequence& key)
+{
+    button->setShortcut(key);
+    button->setToolTip(QStringLiteral("%1 (%2)").arg(button->text(), key.toString(QKeySequence::NativeText)));
 }
 
 QComboBox* list(QWidget* parent, const char* name, int l, int t, int w, int h)
@@ -34,13 +47,23 @@ QComboBox* list(QWidget* parent, const char* name, int l, int t, int w, int h)
     return box;
 }
 
+// A list with the label that names it: a screen reader reads the label as the list's name.
+QComboBox* namedList(QLabel* name, const char* listName, int l, int t, int w, int h)
+{
+    QComboBox* box = list(name->parentWidget(), listName, l, t, w, h);
+    name->setBuddy(box);
+    keepCaptionWhole(name);
+    return box;
+}
+
 } // namespace
 
 void MainWindow::buildLayout()
 {
     setWindowTitle(QStringLiteral("朗雀语音合成工具"));
-    move(50, 50);
-    setFixedSize(kOuterWidth, kOuterHeight);
+    move(kLeft, kTop);
+    resize(kOuterWidth, kOuterHeight);
+    setMinimumSize(kOuterWidth, kOuterHeight);
     // The layout's small controls were drawn for a 12-pixel font.
     QFont small = font();
     small.setPixelSize(12);
@@ -49,9 +72,10 @@ void MainWindow::buildLayout()
     setStyleSheet(QStringLiteral("QComboBox { padding: 0px 0px 0px 2px; } QComboBox::drop-down { width: 11px; }"));
 
     QGroupBox* input = groupBox(this, "分组框4", "输入文本", 8, 5, 376, 419);
-    textBox_ = place(new QPlainTextEdit(input), "编辑框_合成文本", 12, 21, 352, 360);
+    textBox_ = place(new TextBox(input), "编辑框_合成文本", 12, 21, 352, 360);
     textBox_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     textBox_->setPlainText(QStringLiteral("请在这里输入要合成的文本"));
+    textBox_->setAccessibleName(input->title());
     // Tab moves on to the next control; a tab character says nothing in a text to be spoken.
     textBox_->setTabChangesFocus(true);
     charLabel_ = label(input, "标签_字符", "字符数：", 10, 389, 130, 24);
@@ -61,39 +85,51 @@ void MainWindow::buildLayout()
     stopButton_ = button(input, "按钮2", "停止播放", 311, 389, 56, 25);
 
     QGroupBox* voice = groupBox(this, "分组框2", "①发音人选择", 392, 5, 264, 99);
-    label(voice, "标签1", "引擎类型：", 21, 32, 56, 15);
-    lists_.engineType = list(voice, "组合框_引擎类型", 83, 29, 161, 20);
-    label(voice, "标签5", "发音人：", 33, 63, 46, 15);
-    lists_.voice = list(voice, "组合框_发音人", 83, 60, 161, 20);
+    lists_.engineType =
+        namedList(label(voice, "标签1", "引擎类型：", 21, 32, 56, 15), "组合框_引擎类型", 83, 29, 161, 20);
+    lists_.voice = namedList(label(voice, "标签5", "发音人：", 33, 63, 46, 15), "组合框_发音人", 83, 60, 161, 20);
 
     QGroupBox* character = groupBox(this, "分组框3", "②声音特征设置", 392, 114, 264, 99);
-    label(character, "标签3", "语速：", 8, 32, 34, 13);
-    lists_.speed = list(character, "组合框_语速", 43, 29, 86, 20);
-    label(character, "标签4", "音量：", 135, 32, 34, 13);
-    lists_.volume = list(character, "组合框_音量", 170, 29, 86, 20);
-    label(character, "标签8", "背景音：", 8, 66, 40, 13);
-    lists_.backgroundSound = list(character, "组合框_背景音", 55, 63, 49, 20);
+    lists_.speed = namedList(label(character, "标签3", "语速：", 8, 32, 34, 13), "组合框_语速", 43, 29, 86, 20);
+    lists_.volume = namedList(label(character, "标签4", "音量：", 135, 32, 34, 13), "组合框_音量", 170, 29, 86, 20);
+    lists_.backgroundSound =
+        namedList(label(character, "标签8", "背景音：", 8, 66, 40, 13), "组合框_背景音", 55, 63, 49, 20);
     lists_.backgroundSound->addItem(QStringLiteral("无"));
-    label(character, "标签12", "数字发音：", 111, 66, 56, 13);
-    lists_.numberReading = list(character, "组合框_数字发音", 170, 63, 86, 20);
+    lists_.numberReading =
+        namedList(label(character, "标签12", "数字发音：", 111, 66, 56, 13), "组合框_数字发音", 170, 63, 86, 20);
 
     QGroupBox* advanced = groupBox(this, "分组框1", "③高级设置", 392, 224, 264, 128);
-    label(advanced, "标签7", "文本编码：", 8, 28, 56, 13);
-    lists_.textEncoding = list(advanced, "组合框_文本编码", 67, 25, 61, 20);
-    label(advanced, "标签6", "文本类型：", 135, 28, 53, 13);
-    lists_.textType = list(advanced, "组合框_文本类型", 194, 25, 61, 20);
-    label(advanced, "标签10", "音频格式：", 8, 62, 56, 13);
-    lists_.audioFormat = list(advanced, "组合框_音频格式", 67, 59, 187, 20);
-    label(advanced, "标签9", "音频编码：", 8, 96, 56, 13);
-    lists_.audioEncoding = list(advanced, "组合框_音频编码", 67, 93, 61, 20);
-    label(advanced, "标签2", "压缩等级：", 135, 96, 56, 13);
-    lists_.compressionLevel = list(advanced, "组合框_压缩等级", 194, 93, 61, 20);
+    lists_.textEncoding =
+        namedList(label(advanced, "标签7", "文本编码：", 8, 28, 56, 13), "组合框_文本编码", 67, 25, 61, 20);
+    lists_.textType =
+        namedList(label(advanced, "标签6", "文本类型：", 135, 28, 53, 13), "组合框_文本类型", 194, 25, 61, 20);
+    lists_.audioFormat =
+        namedList(label(advanced, "标签10", "音频格式：", 8, 62, 56, 13), "组合框_音频格式", 67, 59, 187, 20);
+    lists_.audioEncoding =
+        namedList(label(advanced, "标签9", "音频编码：", 8, 96, 56, 13), "组合框_音频编码", 67, 93, 61, 20);
+    lists_.compressionLevel =
+        namedList(label(advanced, "标签2", "压缩等级：", 135, 96, 56, 13), "组合框_压缩等级", 194, 93, 61, 20);
 
     startButton_ = button(this, "按钮_开始合成", "开始合成", 474, 367, 98, 56);
     defaultsButton_ = button(this, "按钮_恢复默认", "默认值", 400, 391, 64, 32);
     saveButton_ = button(this, "按钮_保存语音", "保存语音", 583, 391, 64, 32);
 
-    // Reading order: down the text half, then down the option half to the action buttons.
+    giveKey(import, QKeySequence::Open);
+    giveKey(saveButton_, QKeySequence::Save);
+    giveKey(startButton_, QKeySequence(Qt::Key_F5));
+    giveKey(stopButton_, QKeySequence(Qt::Key_Escape));
+
+    statusBar_ = new StatusBar(this);
+    statusBar_->setObjectName(QStringLiteral("状态条1"));
+    statusBar_->setGeometry(0, kOuterHeight - StatusBar::kHeight, kOuterWidth, StatusBar::kHeight);
+    statusBar_->pane(0)->setText(QStringLiteral("当前状态："));
+    statusBar_->pane(2)->setText(QStringLiteral("软件官网："));
+    statusBar_->pane(3)->setText(QString::fromStdString(homePageAddress(OutsideHosts::current().makerSite)));
+    keepCaptionWhole(statusBar_->pane(0));
+    keepCaptionWhole(statusBar_->pane(2));
+
+    // Reading order: down the text half, then down the option half to the action buttons, then the
+    // status bar's two panes that open something.
     const std::initializer_list<QWidget*> tabOrder{textBox_,
                                                    clear,
                                                    paste,
@@ -112,16 +148,25 @@ void MainWindow::buildLayout()
                                                    lists_.compressionLevel,
                                                    defaultsButton_,
                                                    startButton_,
-                                                   saveButton_};
+                                                   saveButton_,
+                                                   statusBar_->pane(1),
+                                                   statusBar_->pane(3)};
     for (auto it = tabOrder.begin(); it + 1 != tabOrder.end(); ++it)
         setTabOrder(*it, *(it + 1));
 
-    statusBar_ = new StatusBar(this);
-    statusBar_->setObjectName(QStringLiteral("状态条1"));
-    statusBar_->setGeometry(0, kOuterHeight - StatusBar::kHeight, kOuterWidth, StatusBar::kHeight);
-    statusBar_->pane(0)->setText(QStringLiteral("当前状态："));
-    statusBar_->pane(2)->setText(QStringLiteral("软件官网："));
-    statusBar_->pane(3)->setText(QString::fromStdString(homePageAddress(OutsideHosts::current().makerSite)));
+    // A larger window goes to the text: the text box stretches, the controls under it move down (the
+    // buttons to the right, under its right edge), and the option half and the action buttons move
+    // with the window's right edge, the action buttons also with its bottom.
+    using Follow = AnchoredControls::Follow;
+    anchors_.add(input, Follow::Stretch, Follow::Stretch);
+    anchors_.add(textBox_, Follow::Stretch, Follow::Stretch);
+    anchors_.add(charLabel_, Follow::Stay, Follow::Move);
+    for (QWidget* rowButton : {clear, paste, import, stopButton_})
+        anchors_.add(rowButton, Follow::Move, Follow::Move);
+    for (QWidget* group : {voice, character, advanced})
+        anchors_.add(group, Follow::Move, Follow::Stay);
+    for (QWidget* action : {defaultsButton_, startButton_, saveButton_})
+        anchors_.add(action, Follow::Move, Follow::Move);
 
     connect(textBox_, &QPlainTextEdit::textChanged, this, &MainWindow::UpdateCharCount);
     connect(clear, &QPushButton::clicked, this, &MainWindow::ClearText);

@@ -3,6 +3,7 @@
 #include "app/IniFile.h"
 #include "app/MainWindow.h"
 #include "app/ProgramState.h"
+#include "app/WindowPlacement.h"
 #include "net/OutsideHosts.h"
 #include "platform/ProgramPaths.h"
 #include "platform/TextCodec.h"
@@ -43,6 +44,12 @@ Program::Program(ProgramState& state, MainWindow& window, SpeechSynthesis& speec
     window.setCloseQuery([this] { OnMainWindowCloseQuery(); });
 }
 
+void Program::PlaceWindow()
+{
+    stored_ = settings_.ReadSettings();
+    WindowPlacement::restore(window_, *stored_);
+}
+
 void Program::OnMainWindowCreated()
 {
     state_.SoftwareId = kSoftwareId;
@@ -52,7 +59,7 @@ void Program::OnMainWindowCreated()
     // The user's pronunciation dictionary lives beside the settings.
     speech_.SetUpSpeechSdk(
         [this] {
-            const IniFile stored = settings_.ReadSettings();
+            const IniFile stored = stored_ ? *stored_ : settings_.ReadSettings();
             catalogue_.FillOptionLists([&] { settings_.LoadSettings(stored); },
                                        [&] { SettingsFile::LoadComboSelections(window_, stored); });
         },

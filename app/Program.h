@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/IniFile.h"
 #include "app/OptionCatalogue.h"
 #include "app/SettingsFile.h"
 #include "online/VersionCheck.h"
@@ -7,6 +8,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <optional>
 
 class Dialogs;
 class MainWindow;
@@ -24,6 +26,8 @@ public:
     // version check; without one there is none.
     void setUpdateWindowOpener(std::function<bool()> open) { openUpdateWindow_ = std::move(open); }
 
+    // Puts the window where it was last time, before it is shown.
+    void PlaceWindow();
     // Returns at once: the version check runs in the background, and its notices and the update window
     // come when the service has answered; an update window that ends the program closes the main window.
     void OnMainWindowCreated();
@@ -49,4 +53,6 @@ private:
     // The layout's caption, the product name until the service names one.
     std::string layoutCaption_;
     bool installedCopy_ = false;
+    // Read once at start-up, by whichever needs it first.
+    std::optional<IniFile> stored_;
 };

@@ -2,6 +2,7 @@
 
 #include "app/IniFile.h"
 #include "app/ListSelection.h"
+#include "app/WindowPlacement.h"
 #include "platform/AsciiText.h"
 #include "platform/Dialogs.h"
 #include "platform/EditText.h"
@@ -150,6 +151,7 @@ bool SettingsFile::SaveSettings() const
     IniFile ini = IniFile::load(LoadedFilePath());
     SaveEditTexts(window_, ini);
     SaveComboSelections(window_, ini);
+    WindowPlacement::save(window_, ini);
 
     std::string failures;
     std::vector<std::filesystem::path> places{path_};

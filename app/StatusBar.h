@@ -7,7 +7,9 @@
 class QLabel;
 
 // The bar along the bottom of the main window: four panes of fixed widths (the last takes the rest)
-// and a left-button press reported with its position.
+// and a left-button press reported with its position. The status pane and the site pane also take
+// the focus: Enter or Space on one reports a press at its middle, so the feedback window and the web
+// site are reached without a mouse.
 class StatusBar : public QWidget {
     Q_OBJECT
 public:
@@ -22,6 +24,7 @@ signals:
     void pressed(int x, int y, Qt::MouseButtons buttons);
 
 protected:
+    bool event(QEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
 
 private:

@@ -10,6 +10,7 @@
 #include "online/UpdateWindow.h"
 #include "platform/AudioOutput.h"
 #include "platform/Browser.h"
+#include "platform/DesktopIdentity.h"
 #include "platform/MediaCommandInterpreter.h"
 #include "platform/ProgramLauncher.h"
 #include "platform/QtDialogs.h"
@@ -28,6 +29,7 @@ int main(int argc, char** argv)
 {
     QApplication application(argc, argv);
     QApplication::setStyle(QStringLiteral("Fusion"));
+    applyDesktopIdentity(application);
     installChineseQtTexts(application);
 
     const SystemPaths paths;
@@ -68,6 +70,7 @@ int main(int argc, char** argv)
         return !update.endsProgram();
     });
 
+    program.PlaceWindow();
     window.show();
     program.OnMainWindowCreated();
     // A signal that arrives while the window waits for an answer ends that wait at once.

@@ -10,7 +10,9 @@
 #include "platform/AsciiText.h"
 #include "platform/Dialogs.h"
 #include "platform/EditText.h"
+#include "platform/LabelWidths.h"
 #include "platform/PlacedWidget.h"
+#include "platform/TextBox.h"
 #include "platform/TextCodec.h"
 
 #include <QCheckBox>
@@ -74,9 +76,16 @@ protected:
     }
 };
 
-void label(QWidget* page, const char* caption, int left, int top, int width)
+QLabel* label(QWidget* page, const char* caption, int left, int top, int width)
 {
-    place(new QLabel(QString::fromUtf8(caption), page), nullptr, left, top, width, 22);
+    return place(new QLabel(QString::fromUtf8(caption), page), nullptr, left, top, width, 22);
+}
+
+// The label names the box for a screen reader, and keeps its caption whole in the desktop's font.
+void names(QLabel* label, QWidget* box)
+{
+    label->setBuddy(box);
+    keepCaptionWhole(label);
 }
 
 QPushButton* button(QWidget* page, const char* name, const char* caption, int left, int top, int width, int height)
@@ -89,7 +98,7 @@ QPushButton* button(QWidget* page, const char* name, const char* caption, int le
 
 QPlainTextEdit* multiLineBox(QWidget* page, const char* name, int left, int top, int width, int height)
 {
-    auto* box = place(new QPlainTextEdit(page), name, left, top, width, height);
+    auto* box = place(new TextBox(page), name, left, top, width, height);
     // Tab moves on, as in a single-line box, instead of typing a tab character.
     box->setTabChangesFocus(true);
     return box;
@@ -130,14 +139,18 @@ void FeedbackWindow::buildLayout()
     pages_->addTab(feedbackPage, QStringLiteral("回复"));
     pages_->addTab(repliesPage, QStringLiteral("接收"));
 
-    label(feedbackPage, "昵称：", 8, 10, 40);
+    QLabel* nicknameLabel = label(feedbackPage, "昵称：", 8, 10, 40);
     nickname_ = place(new QLineEdit(feedbackPage), "编辑框_昵称", 46, 10, 90, 22);
-    label(feedbackPage, "类型：", 146, 10, 40);
+    names(nicknameLabel, nickname_);
+    QLabel* typesLabel = label(feedbackPage, "类型：", 146, 10, 40);
     types_ = place(new QComboBox(feedbackPage), "组合框_类型", 184, 10, 90, 22);
-    label(feedbackPage, "内容：", 8, 40, 40);
+    names(typesLabel, types_);
+    QLabel* contentLabel = label(feedbackPage, "内容：", 8, 40, 40);
     content_ = multiLineBox(feedbackPage, "编辑框_内容", 34, 62, 240, 72);
-    label(feedbackPage, "邮箱/QQ：", 8, 142, 60);
+    names(contentLabel, content_);
+    QLabel* mailLabel = label(feedbackPage, "邮箱/QQ：", 8, 142, 60);
     mail_ = place(new QLineEdit(feedbackPage), "编辑框_邮箱", 66, 142, 124, 22);
+    names(mailLabel, mail_);
     mail_->setEnabled(false);
     replyWanted_ = place(new QCheckBox(QStringLiteral("接收回复"), feedbackPage), "选择框_邮箱", 198, 142, 76, 22);
     auto* picture = place(new PictureBox(feedbackPage), "图片框_验证码", 8, 174, 125, 48);
@@ -149,12 +162,14 @@ void FeedbackWindow::buildLayout()
     submitButton_ = button(feedbackPage, "按钮1", "在线提交", 8, 236, 128, 30);
     toRepliesButton_ = button(feedbackPage, "按钮2", "查看回复", 146, 236, 128, 30);
 
-    label(repliesPage, "您填写的邮箱/QQ：", 8, 8, 140);
+    QLabel* lookupLabel = label(repliesPage, "您填写的邮箱/QQ：", 8, 8, 140);
     lookupMail_ = place(new QLineEdit(repliesPage), "编辑框_邮箱1", 8, 30, 266, 22);
+    names(lookupLabel, lookupMail_);
     fetchButton_ = button(repliesPage, "按钮3", "获取回复内容", 8, 58, 128, 28);
     backButton_ = button(repliesPage, "按钮4", "返回反馈", 146, 58, 128, 28);
-    label(repliesPage, "给您的回复：", 8, 86, 120);
+    QLabel* reportLabel = label(repliesPage, "给您的回复：", 8, 86, 120);
     report_ = multiLineBox(repliesPage, "编辑框_回复内容", 12, 104, 255, 220);
+    names(reportLabel, report_);
     report_->setReadOnly(true);
 
     // Tab walks each page in the order of its controls; the hidden page's controls are skipped.

@@ -2,10 +2,12 @@
 
 #include "online/OnlineState.h"
 #include "online/ShareServices.h"
+#include "platform/AsciiText.h"
 #include "platform/Browser.h"
 #include "platform/Dialogs.h"
 #include "platform/PlacedWidget.h"
 #include "platform/ProgramLauncher.h"
+#include "platform/TextBox.h"
 #include "platform/TextCodec.h"
 
 #include <QCheckBox>
@@ -20,6 +22,8 @@
 #include <QPushButton>
 #include <QTabWidget>
 
+#include <optional>
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -30,13 +34,76 @@ const QString resolvingCaption = QStringLiteral("准备中...");
 const QString downloadingCaption = QStringLiteral("更新中...");
 const QString doneCaption = QStringLiteral("更新完成");
 
+// The UTF-16 unit written as four hex digits from the position on, or nullopt.
+std::optional<char16_t> hexUnit(const QString& text, qsizetype at)
+{
+    if (at + 4 > text.size())
+        return std::nullopt;
+    char16_t unit = 0;
+    for (qsizetype k = at; k < at + 4; ++k) {
+        const int digit = text[k].unicode() < 0x80 ? hexDigitValue(static_cast<char>(text[k].unicode())) : -1;
+        if (digit < 0)
+            return std::nullopt;
+        unit = static_cast<char16_t>(unit << 4 | digit);
+    }
+    return unit;
+}
+
 } // namespace
+
+QString shownHistory(const std::string& history)
+{
+    // Decoded as characters, not GBK bytes: a backslash byte can be the second half of a GBK character.
+    const QString text = toQString(history);
+    QString shown;
+    shown.reserve(text.size());
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (text[i] != u'\\' || i + 1 == text.size()) {
+            shown += text[i];
+            continue;
+        }
+        const QChar next = text[i + 1];
+        switch (next.unicode()) {
+        case u'n':
+            shown += u'\n';
+            break;
+        case u'r':
+            shown += u'\r';
+            break;
+        case u't':
+            shown += u'\t';
+            break;
+        case u'"':
+        case u'\\':
+        case u'/':
+            shown += next;
+            break;
+        case u'u':
+            if (const std::optional<char16_t> unit = hexUnit(text, i + 2)) {
+                // A text holds no NUL.
+                if (*unit != 0)
+                    shown += QChar(*unit);
+                i += 5;
+                continue;
+            }
+            [[fallthrough]];
+        default:
+            // Not an escape: the backslash stays, and what follows is read as usual.
+            shown += text[i];
+            continue;
+        }
+        ++i;
+    }
+    shown.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    shown.replace(u'\r', u'\n');
+    return shown;
+}
 
 UpdateWindow::UpdateWindow(UpdateEnvironment environment, QWidget* parent)
     : QDialog(parent), env_(std::move(environment))
 {
     buildLayout();
-    history_->setPlainText(toQString(env_.online.UpdateHistory));
+    history_->setPlainText(shownHistory(env_.online.UpdateHistory));
 }
 
 UpdateWindow::~UpdateWindow()
@@ -68,7 +135,7 @@ void UpdateWindow::buildLayout()
     tabs_->setTabEnabled(1, false); // the program switches the pages
 
     auto* group = place(new QGroupBox(QStringLiteral("更新内容"), updatePage), "分组框1", 6, 4, 309, 128);
-    history_ = place(new QPlainTextEdit(group), "编辑框_更新历史", 8, 18, 293, 102);
+    history_ = place(new TextBox(group), "编辑框_更新历史", 8, 18, 293, 102);
     history_->setReadOnly(true);
     speed_ = label(updatePage, "标签_下载速度", "下载速度：0 KB/S", 8, 140, 160, 18);
     total_ = label(updatePage, "标签_总大小", "总大小：0.00MB", 172, 140, 140, 18);

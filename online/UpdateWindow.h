@@ -23,6 +23,10 @@ class QPushButton;
 class QTabWidget;
 struct OnlineState;
 
+// The update history as the window shows it: the service writes it as a JSON string, whose escapes
+// ("\r\n", "\t", "\"", "\\", "\/", "\uXXXX") become what they stand for. Anything else stays as written.
+QString shownHistory(const std::string& history);
+
 // What the update window works with.
 struct UpdateEnvironment {
     OnlineState& online;

@@ -10,7 +10,7 @@ struct FileDialogRequest {
     std::string fileName;
     // One description and one pattern joined by "|", e.g. "文本文档(*.txt)|*.txt".
     std::string filter;
-    // Empty keeps the directory the dialog last showed.
+    // Empty keeps the directory the dialog last started in.
     std::filesystem::path directory;
 };
 
@@ -50,4 +50,7 @@ public:
     }
     // nullopt when the user cancels.
     virtual std::optional<std::filesystem::path> chooseFile(const FileDialogRequest& request) = 0;
+    // A chosen file was read or written: the next dialog starts in its directory. A choice that failed
+    // is not told, so that the dialog does not go back to a place that could not be used (/proc).
+    virtual void rememberDirectory(const std::filesystem::path& usedFile) = 0;
 };

@@ -3,6 +3,7 @@
 #include "platform/TextCodec.h"
 
 #include <QPlainTextEdit>
+#include <QTextCursor>
 
 #include <algorithm>
 
@@ -16,6 +17,18 @@ std::string editBoxText(const QPlainTextEdit* box)
 void setEditBoxText(QPlainTextEdit* box, const std::string& gbkText)
 {
     box->setPlainText(withBoxLineBreaks(toQString(gbkText)));
+}
+
+void replaceAllText(QPlainTextEdit* box, const QString& text)
+{
+    QTextCursor all(box->document());
+    all.beginEditBlock();
+    all.select(QTextCursor::Document);
+    all.insertText(text);
+    all.endEditBlock();
+    // The caret goes to the start, as after setPlainText.
+    QTextCursor start(box->document());
+    box->setTextCursor(start);
 }
 
 QString withBoxLineBreaks(QString text)

@@ -1,5 +1,7 @@
 #include "platform/QtDialogs.h"
 
+#include "platform/FileListDates.h"
+#include "platform/FileTypeProvider.h"
 #include "platform/TextCodec.h"
 
 #include <QFileDialog>
@@ -51,9 +53,13 @@ std::optional<std::filesystem::path> QtDialogs::chooseFile(const FileDialogReque
 {
     if (!request.directory.empty())
         lastDirectory_ = request.directory;
+    // The provider outlives the dialog, which uses it to its end; the dialog owns the proxy.
+    FileTypeProvider types;
     QFileDialog dialog(parent_);
     // Qt's own dialog speaks the program's language; a desktop's native one follows the locale.
     dialog.setOption(QFileDialog::DontUseNativeDialog);
+    dialog.setIconProvider(&types);
+    dialog.setProxyModel(new FileListDates(&dialog));
     dialog.setAcceptMode(request.save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
     dialog.setFileMode(request.save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
     dialog.setNameFilter(qtFilter(request.filter));
@@ -63,7 +69,10 @@ std::optional<std::filesystem::path> QtDialogs::chooseFile(const FileDialogReque
         dialog.selectFile(toQString(request.fileName));
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return std::nullopt;
-    const std::filesystem::path chosen(dialog.selectedFiles().front().toStdString());
-    lastDirectory_ = chosen.parent_path();
-    return chosen;
+    return std::filesystem::path(dialog.selectedFiles().front().toStdString());
+}
+
+void QtDialogs::rememberDirectory(const std::filesystem::path& usedFile)
+{
+    lastDirectory_ = usedFile.parent_path();
 }

@@ -11,6 +11,7 @@ public:
 
     bool showBox(const MessageBoxRequest& request) override;
     std::optional<std::filesystem::path> chooseFile(const FileDialogRequest& request) override;
+    void rememberDirectory(const std::filesystem::path& usedFile) override;
 
 private:
     QWidget* parent_;

@@ -11,7 +11,7 @@ if [ -z "$build" ]; then
   build=build-package
   # Packaging then builds only what it installs, not the tests.
   cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DCMAKE_SKIP_INSTALL_ALL_DEPENDENCY=ON >/dev/null
-  cmake --build "$build" -j "$(nproc)" --target langque msc langque_icons
+  cmake --build "$build" -j "$(nproc)" --target langque msc langque_icons langque_docs
 fi
 mkdir -p "$out"
 # CPack installs into its own staging root and runs dpkg-shlibdeps there.

@@ -13,11 +13,14 @@ packages=(
   fonts-wqy-microhei qt6-translations-l10n
   # engine library
   libespeak-ng-dev espeak-ng-data espeak-ng libsoxr-dev
-  # the installable package: icon sizes at build time, checks of the desktop entry and the metainfo
-  librsvg2-bin desktop-file-utils appstream
+  # the installable package: icon sizes at build time, checks of the desktop entry, the metainfo and
+  # the package
+  librsvg2-bin desktop-file-utils appstream lintian
   # tests and benchmarks
   libcpp-httplib-dev openssl
   xvfb xauth x11-utils x11-xserver-utils xdotool imagemagick
+  # the window under a GTK desktop's theme (GTK 3 brings its dark Adwaita)
+  qt6-gtk-platformtheme
   pulseaudio pulseaudio-utils sox libsox-fmt-mp3 lame curl python3
   # the written-down code style (.clang-format)
   clang-format

@@ -68,8 +68,9 @@ void SpeechPlayback::ExportSpeech()
         return;
     const std::string shownPath = gbk(chosen->string());
     const FileWriteResult written = WriteWholeFile(*chosen, bytes);
-    if (written)
+    if (written) {
+        dialogs_.rememberDirectory(*chosen);
         dialogs_.showMessage(gbk("导出成功:") + shownPath);
-    else
+    } else
         dialogs_.showWarning(gbk("导出失败:") + shownPath + gbk("\r\n原因：") + fileWriteFailureText(written));
 }

@@ -63,6 +63,7 @@ class NoDialogs final : public Dialogs {
 public:
     bool showBox(const MessageBoxRequest&) override { return false; }
     std::optional<std::filesystem::path> chooseFile(const FileDialogRequest&) override { return std::nullopt; }
+    void rememberDirectory(const std::filesystem::path&) override {}
 };
 
 class NoMedia final : public MediaCommands {

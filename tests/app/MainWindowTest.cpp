@@ -105,7 +105,16 @@ TEST_F(MainWindowTest, EveryControlHasItsNameKindParentPlaceAndCaption)
         ASSERT_NE(widget, nullptr);
         EXPECT_STREQ(widget->metaObject()->className(), row.kind);
         EXPECT_EQ(widget->parentWidget()->objectName(), QString::fromUtf8(row.parent));
-        EXPECT_EQ(widget->geometry(), row.geometry);
+        const auto* label = qobject_cast<const QLabel*>(widget);
+        if (label != nullptr && label->buddy() != nullptr) {
+            // A label that names a list is as wide as its caption needs, up to the list.
+            EXPECT_EQ(widget->geometry().topLeft(), row.geometry.topLeft());
+            EXPECT_EQ(widget->height(), row.geometry.height());
+            EXPECT_GE(widget->width(), row.geometry.width());
+            EXPECT_LT(widget->geometry().right(), label->buddy()->x());
+        } else {
+            EXPECT_EQ(widget->geometry(), row.geometry);
+        }
         if (row.caption != nullptr) {
             EXPECT_EQ(caption(widget), QString::fromUtf8(row.caption));
         }
@@ -305,13 +314,25 @@ TEST_F(MainWindowTest, StatusTextIsPaintedAtOnceAndReadsWholeInItsTooltip)
 
 TEST_F(MainWindowTest, AnAddressThatCannotBeOpenedIsShownToCopy)
 {
-    app->browser.opens = false;
     auto* bar = app->control<StatusBar>("状态条1");
     app->window.show();
+    // No opener at all, and an opener that finds no browser.
+    for (const bool openerStarts : {false, true}) {
+        SCOPED_TRACE(openerStarts);
+        app->browser.opens = openerStarts;
+        app->browser.shows = false;
+        app->browser.opened.clear();
+        app->dialogs.messages.clear();
+        QTest::mouseClick(bar, Qt::LeftButton, {}, QPoint(bar->width() - 2, 10));
+        ASSERT_EQ(app->browser.opened.size(), 1u);
+        ASSERT_EQ(app->dialogs.messages.size(), 1u);
+        EXPECT_NE(app->dialogs.messages[0].text.find(app->browser.opened[0]), std::string::npos);
+    }
+    // A browser that shows the page: nothing more to say.
+    app->browser.shows = true;
+    app->dialogs.messages.clear();
     QTest::mouseClick(bar, Qt::LeftButton, {}, QPoint(bar->width() - 2, 10));
-    ASSERT_EQ(app->browser.opened.size(), 1u);
-    ASSERT_EQ(app->dialogs.messages.size(), 1u);
-    EXPECT_NE(app->dialogs.messages[0].text.find(app->browser.opened[0]), std::string::npos);
+    EXPECT_TRUE(app->dialogs.messages.empty());
 }
 
 TEST_F(MainWindowTest, TabLeavesTheTextBoxAndRunsDownTheWindow)
@@ -321,17 +342,22 @@ TEST_F(MainWindowTest, TabLeavesTheTextBoxAndRunsDownTheWindow)
     ASSERT_TRUE(QTest::qWaitForWindowActive(&app->window));
     box()->setFocus();
     const QString before = box()->toPlainText();
+    auto* bar = app->control<StatusBar>("状态条1");
     QStringList order;
-    for (int i = 0; i < 20; ++i) {
-        order << QApplication::focusWidget()->objectName();
-        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    for (int i = 0; i < 22; ++i) {
+        QWidget* focused = QApplication::focusWidget();
+        order << (focused == bar->pane(1)       ? QStringLiteral("status pane")
+                      : focused == bar->pane(3) ? QStringLiteral("site pane")
+                                                : focused->objectName());
+        QTest::keyClick(focused, Qt::Key_Tab);
     }
     EXPECT_EQ(box()->toPlainText(), before);
     const QStringList expected{"编辑框_合成文本", "按钮4",           "按钮3",           "按钮1",
                                "按钮2",           "组合框_引擎类型", "组合框_发音人",   "组合框_语速",
                                "组合框_音量",     "组合框_背景音",   "组合框_数字发音", "组合框_文本编码",
                                "组合框_文本类型", "组合框_音频格式", "组合框_音频编码", "组合框_压缩等级",
-                               "按钮_恢复默认",   "按钮_开始合成",   "按钮_保存语音",   "编辑框_合成文本"};
+                               "按钮_恢复默认",   "按钮_开始合成",   "按钮_保存语音",   "status pane",
+                               "site pane",       "编辑框_合成文本"};
     EXPECT_EQ(order, expected);
 }
 

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# The Debian package: built from the build tree, unpacked into a scratch root, its desktop entry and
-# metainfo valid, and the unpacked program starts under Xvfb, finds its engine library in its installed
+# The Debian package: built from the build tree, lintian clean, unpacked into a scratch root, its
+# desktop entry and metainfo valid, and the unpacked program starts under Xvfb, finds its engine library in its installed
 # layout (a sanitized build too, whose loader ignores the run path) and speaks. Run by root, it writes
 # nothing into its own directories: the settings go to the user's config directory and the save dialog
 # opens in the user's home.
@@ -17,6 +17,11 @@ echo "Depends: $depends"
 for needed in libqt6widgets6 libqt6multimedia6 libespeak-ng1 espeak-ng-data qt6-translations-l10n; do
   grep -q "$needed" <<<"$depends" || fail "the package does not depend on $needed"
 done
+
+# Debian's own checks of the package: no error and no warning.
+lintian --fail-on error,warning --tag-display-limit 0 "$deb" >"$E2E_WORK/lintian.log" 2>&1 ||
+  fail "lintian: $(cat "$E2E_WORK/lintian.log")"
+! grep -E '^(E|W): ' "$E2E_WORK/lintian.log" || fail "lintian: $(cat "$E2E_WORK/lintian.log")"
 
 root="$E2E_WORK/root"
 dpkg-deb -x "$deb" "$root"

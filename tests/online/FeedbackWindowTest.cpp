@@ -533,6 +533,29 @@ TEST_F(FeedbackWindowTest, RepliesNotFoundForAnAnswerWithoutDataOrNoAnswer)
 
 // --- the keyboard ----------------------------------------------------------------------------
 
+TEST_F(FeedbackWindowTest, EveryBoxIsNamedByItsLabelWhoseCaptionShowsWhole)
+{
+    openWindow();
+    const std::pair<const char*, const char*> rows[] = {
+        {"昵称：", "编辑框_昵称"},
+        {"类型：", "组合框_类型"},
+        {"内容：", "编辑框_内容"},
+        {"邮箱/QQ：", "编辑框_邮箱"},
+        {"您填写的邮箱/QQ：", "编辑框_邮箱1"},
+        {"给您的回复：", "编辑框_回复内容"},
+    };
+    for (const auto& [caption, box] : rows) {
+        SCOPED_TRACE(caption);
+        const QLabel* named = nullptr;
+        for (const QLabel* label : window->findChildren<QLabel*>())
+            if (label->text() == QString::fromUtf8(caption))
+                named = label;
+        ASSERT_NE(named, nullptr);
+        EXPECT_EQ(named->buddy(), control<QWidget>(box));
+        EXPECT_LE(named->fontMetrics().boundingRect(named->text()).right(), named->contentsRect().right());
+    }
+}
+
 TEST_F(FeedbackWindowTest, KeyboardWalksEachPageAndEnterSubmitsOrFetches)
 {
     openWindow();

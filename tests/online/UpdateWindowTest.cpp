@@ -76,7 +76,8 @@ protected:
     {
         fs::create_directories(run());
         TempDir::write(run() / "langque", "old program");
-        online.UpdateHistory = gbk("1. 新的引擎\r\n2. 更快");
+        // As the service writes it: a JSON string's escapes.
+        online.UpdateHistory = gbk("1. 新的引擎\\r\\n2. 更快");
     }
 
     fs::path run() const { return dir.path() / "run"; }
@@ -420,3 +421,25 @@ TEST_F(UpdateWindowTest, ResolutionFailureLeavesTheWindowIdle)
 }
 
 } // namespace
+
+TEST(ShownHistoryTest, EscapesBecomeWhatTheyStandFor)
+{
+    struct Row {
+        const char* history;
+        const char* shown;
+    };
+    const Row rows[] = {
+        {"1.修复\\r\\n2.新增\\n3.更快", "1.修复\n2.新增\n3.更快"},
+        {"真的\r\n换行", "真的\n换行"},
+        {"列\\t表 \\\"引号\\\" 斜杠\\/ 反斜杠\\\\n", "列\t表 \"引号\" 斜杠/ 反斜杠\\n"},
+        {"\\u4f60\\u597D\\u0000!", "你好!"},
+        // Not escapes: kept as written.
+        {"\\x41 \\u12 \\u12g4 尾\\", "\\x41 \\u12 \\u12g4 尾\\"},
+        // 乗 is 81 5C in GBK, its second byte a backslash: before an "n" it stays 乗 and an "n".
+        {"乗n", "乗n"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.history);
+        EXPECT_EQ(shownHistory(gbk(row.history)), QString::fromUtf8(row.shown));
+    }
+}

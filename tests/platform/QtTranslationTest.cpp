@@ -1,6 +1,7 @@
 #include "platform/QtTranslation.h"
 #include "platform/QtDialogs.h"
 #include "platform/TextCodec.h"
+#include "support/ModalDialogs.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -16,17 +17,6 @@
 #include <functional>
 
 namespace {
-
-// Runs inspect on the modal dialog that the next call opens, then closes that dialog.
-void whenModalOpens(std::function<void(QWidget*)> inspect)
-{
-    QTimer::singleShot(0, [inspect = std::move(inspect)] {
-        QWidget* dialog = QApplication::activeModalWidget();
-        ASSERT_NE(dialog, nullptr);
-        inspect(dialog);
-        static_cast<QDialog*>(dialog)->reject();
-    });
-}
 
 // Without the keyboard mnemonic: "打开(&O)" reads "打开".
 QString withoutMnemonic(QString text)

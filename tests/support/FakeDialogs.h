@@ -22,8 +22,9 @@ public:
     std::vector<Message> messages;
     std::vector<FileDialogRequest> fileRequests;
     std::deque<std::optional<std::filesystem::path>> fileAnswers; // empty queue = cancel
-    std::deque<bool> questionAnswers;                             // answers to boxes with two buttons; empty = no
-    std::function<void()> onBox;                                  // runs while a box is shown
+    std::vector<std::filesystem::path> rememberedFiles;
+    std::deque<bool> questionAnswers; // answers to boxes with two buttons; empty = no
+    std::function<void()> onBox;      // runs while a box is shown
 
     bool showBox(const MessageBoxRequest& request) override
     {
@@ -47,15 +48,19 @@ public:
         fileAnswers.pop_front();
         return answer;
     }
+    void rememberDirectory(const std::filesystem::path& usedFile) override { rememberedFiles.push_back(usedFile); }
 };
 
 class FakeBrowser final : public Browser {
 public:
     std::vector<std::string> opened;
-    bool opens = true; // false: as on a desktop without a browser
-    bool openUrl(const std::string& url) override
+    bool opens = true; // false: as on a desktop without an opener
+    bool shows = true; // false: the opener starts but no browser takes the address (reported at once)
+    bool openUrl(const std::string& url, std::function<void()> notOpened = {}) override
     {
         opened.push_back(url);
+        if (opens && !shows && notOpened)
+            notOpened();
         return opens;
     }
 };
