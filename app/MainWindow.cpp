@@ -16,6 +16,7 @@
 #include <QClipboard>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QKeySequence>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPointer>
@@ -203,7 +204,13 @@ void MainWindow::showHeardText(const HeardText& heard)
 
 void MainWindow::showPlaybackHeld(std::optional<bool> held)
 {
-    playbackHeld_ = held;
+    const bool paused = held.value_or(false);
+    pauseButton_->setText(paused ? QStringLiteral("继续播放(&P)") : QStringLiteral("暂停播放(&P)"));
+    pauseButton_->setToolTip(QStringLiteral("%1 (Alt+P, %2)")
+                                 .arg(paused ? QStringLiteral("继续播放") : QStringLiteral("暂停播放"),
+                                      QKeySequence(kPauseKey).toString(QKeySequence::NativeText)));
+    // Nothing to hold while no sound of the engine plays.
+    pauseButton_->setEnabled(held.has_value());
 }
 
 void MainWindow::closeEvent(QCloseEvent* event)

@@ -54,6 +54,9 @@ public:
     QPushButton* stopButton() const { return stopButton_; }
     QPushButton* saveButton() const { return saveButton_; }
     QPushButton* defaultsButton() const { return defaultsButton_; }
+    // "暂停播放" / "继续播放" (Alt+P, or the key).
+    QPushButton* pauseButton() const { return pauseButton_; }
+    static constexpr Qt::Key kPauseKey = Qt::Key_F6;
     // The client size at which every control sits where it was laid out.
     QSize laidOutSize() const { return laidOutSize_; }
 
@@ -103,6 +106,7 @@ private:
     QPushButton* stopButton_ = nullptr;
     QPushButton* saveButton_ = nullptr;
     QPushButton* defaultsButton_ = nullptr;
+    QPushButton* pauseButton_ = nullptr;
     StatusBar* statusBar_ = nullptr;
     AnchoredControls anchors_;
     QSize laidOutSize_{kOuterWidth, kOuterHeight};
@@ -114,5 +118,4 @@ private:
     std::function<void()> openFeedback_;
     std::function<void()> closeQuery_;
     bool closed_ = false;
-    std::optional<bool> playbackHeld_;
 };

@@ -48,6 +48,7 @@ public:
 
     SpeechSdk& sdk() { return sdk_; }
     SynthesisRun& run() { return run_; }
+    HeardTextFollower& follower() { return follower_; }
     MediaCommands& media() { return media_; }
     const SoundOutput* soundOutput() const { return options_.soundOutput; }
 

@@ -35,11 +35,12 @@ class NoDialogs final : public Dialogs {
 public:
     bool showBox(const MessageBoxRequest&) override { return false; }
     std::optional<std::filesystem::path> chooseFile(const FileDialogRequest&) override { return std::nullopt; }
+    void rememberDirectory(const std::filesystem::path&) override {}
 };
 
 class NoBrowser final : public Browser {
 public:
-    bool openUrl(const std::string&) override { return false; }
+    bool openUrl(const std::string&, std::function<void()>) override { return false; }
 };
 
 class NoMedia final : public MediaCommands {

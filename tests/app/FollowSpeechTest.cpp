@@ -35,11 +35,12 @@ protected:
         return std::chrono::microseconds(samples * 1000000 / 16000);
     }
 
-    // What is marked once the sound has played this far: the sentence's text, "" for none.
+    // What is marked once the sound has played this far and the follower has looked: the
+    // sentence's text, "" for none.
     QString markedAt(std::chrono::microseconds played)
     {
         player().playTo(played);
-        QTest::qWait(40); // the follower looks every 25 ms
+        program_->speech.follower().update();
         return marked();
     }
     QString marked() const
@@ -69,6 +70,9 @@ TEST_F(FollowSpeech, EachSentenceIsMarkedWhileItIsHeardAndNothingOnceAllIsHeard)
     const auto length = speak();
     ASSERT_GT(length, 2s);
     EXPECT_EQ(marked(), kSentences[0]) << "marked as the sound starts";
+    // The follower looks by itself as the sound plays.
+    player().playTo(length / 2);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return marked() == kSentences[1]; }, 5000));
 
     // Through the whole sound: the sentences in order, each for a good part of it, then nothing.
     std::vector<int> order;
@@ -112,6 +116,44 @@ TEST_F(FollowSpeech, AHeldSoundKeepsItsPlaceAndGoesOnFromIt)
     EXPECT_EQ(player().calls.back(), "resume");
     EXPECT_EQ(marked(), kSentences[1]) << "going on from where it was held";
     EXPECT_EQ(markedAt(length - 100ms), kSentences[2]);
+}
+
+TEST_F(FollowSpeech, ThePauseControlHoldsAndLetsGoOnByClickAndKey)
+{
+    QPushButton* pause = program_->window.pauseButton();
+    program_->window.show();
+    program_->window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&program_->window));
+    EXPECT_FALSE(pause->isEnabled()) << "nothing to hold before a sound";
+    EXPECT_EQ(pause->text(), QStringLiteral("暂停播放(&P)"));
+
+    speak();
+    EXPECT_TRUE(pause->isEnabled());
+    player().calls.clear();
+    const std::function<void()> presses[] = {
+        [&] { QTest::mouseClick(pause, Qt::LeftButton); },
+        [&] { QTest::keyClick(&program_->window, MainWindow::kPauseKey); },
+    };
+    for (const auto& press : presses) {
+        press();
+        EXPECT_EQ(pause->text(), QStringLiteral("继续播放(&P)"));
+        press();
+        EXPECT_EQ(pause->text(), QStringLiteral("暂停播放(&P)"));
+    }
+    EXPECT_EQ(player().calls, (std::vector<std::string>{"pause", "resume", "pause", "resume"}));
+    // The caption's accelerator (pressed under X in the end-to-end check).
+    EXPECT_EQ(pause->shortcut(), QKeySequence(Qt::ALT | Qt::Key_P));
+
+    // A held sound that is stopped is gone: nothing to hold or go on with.
+    presses[0]();
+    QTest::mouseClick(program_->window.stopButton(), Qt::LeftButton);
+    EXPECT_FALSE(pause->isEnabled());
+    EXPECT_EQ(pause->text(), QStringLiteral("暂停播放(&P)"));
+    // The end of the sound, likewise.
+    speak();
+    EXPECT_TRUE(pause->isEnabled());
+    player().progress.reset();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !pause->isEnabled(); }, 5000));
 }
 
 TEST_F(FollowSpeech, AnEditAStopOrAnotherTextTakeTheMarksAway)

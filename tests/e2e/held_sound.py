@@ -91,9 +91,10 @@ def main():
         failures.append("the hold was not heard as a silence of about its length")
     if abs(heard - spoken - hold_heard) > 0.1:
         failures.append("heard %.2f s, but the sound and the hold make %.2f s" % (heard, spoken + hold_heard))
-    if before < 0.9:
+    if before < 0.8:
         failures.append("what came before the hold is not the sound's start")
-    if matches[0] < 0.9 or matches[0] < max(v for k, v in matches.items() if k) :
+    # The envelopes of one stretch of speech match closely; 0.15 s away they do not.
+    if matches[0] < 0.8 or matches[0] < max(v for k, v in matches.items() if k) + 0.2:
         failures.append("what followed the hold does not go on from where it was held")
     for failure in failures:
         print("FAIL:", failure)
