@@ -18,8 +18,11 @@ cp "$build/mandarin.lex" "$run/"
 start_program "$run" "$E2E_WORK/app.log"
 type_text "今天天气很好，我们一起去公园散步。小鸟在树上唱歌，花儿都开了。我们一起去公园散步吧！"
 
-# The text box's pixels inside the window: a marked sentence changes them.
+# The text box's pixels inside the window: a marked sentence changes them. Taken with the focus
+# elsewhere, as it is once "开始合成" has been pressed, so that no caret blinks in them.
 box_pixels() { import -window "$WIN" -crop 340x300+25+35 +repage -depth 8 gray:- | md5sum; }
+xdotool key Tab
+sleep 0.3
 before=$(box_pixels)
 start_recording "$E2E_WORK/held.raw"
 press_start
