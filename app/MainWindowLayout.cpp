@@ -14,6 +14,7 @@
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QShortcut>
 
 // The window's controls with their names, places and captions. Positions are relative to the parent
 // group box where there is one, else to the window.
@@ -113,11 +114,16 @@ void MainWindow::buildLayout()
     startButton_ = button(this, "按钮_开始合成", "开始合成", 474, 367, 98, 56);
     defaultsButton_ = button(this, "按钮_恢复默认", "默认值", 400, 391, 64, 32);
     saveButton_ = button(this, "按钮_保存语音", "保存语音", 583, 391, 64, 32);
+    // Holds the engine's speech and lets it go on; in the room above 保存语音, enabled while a sound plays.
+    pauseButton_ = button(this, "按钮_暂停播放", "", 579, 360, 72, 25);
 
     giveKey(import, QKeySequence::Open);
     giveKey(saveButton_, QKeySequence::Save);
     giveKey(startButton_, QKeySequence(Qt::Key_F5));
     giveKey(stopButton_, QKeySequence(Qt::Key_Escape));
+    // The caption's own Alt+P is its button shortcut; the key is one more, clicking it when enabled.
+    showPlaybackHeld(std::nullopt);
+    connect(new QShortcut(QKeySequence(kPauseKey), this), &QShortcut::activated, pauseButton_, &QPushButton::click);
 
     statusBar_ = new StatusBar(this);
     statusBar_->setObjectName(QStringLiteral("状态条1"));
@@ -148,6 +154,7 @@ void MainWindow::buildLayout()
                                                    lists_.compressionLevel,
                                                    defaultsButton_,
                                                    startButton_,
+                                                   pauseButton_,
                                                    saveButton_,
                                                    statusBar_->pane(1),
                                                    statusBar_->pane(3)};
@@ -165,7 +172,7 @@ void MainWindow::buildLayout()
         anchors_.add(rowButton, Follow::Move, Follow::Move);
     for (QWidget* group : {voice, character, advanced})
         anchors_.add(group, Follow::Move, Follow::Stay);
-    for (QWidget* action : {defaultsButton_, startButton_, saveButton_})
+    for (QWidget* action : {defaultsButton_, startButton_, pauseButton_, saveButton_})
         anchors_.add(action, Follow::Move, Follow::Move);
 
     connect(textBox_, &QPlainTextEdit::textChanged, this, &MainWindow::UpdateCharCount);

@@ -28,6 +28,8 @@ public:
     int setUserLexicon(const char* path, unsigned& entries, unsigned& skippedLines);
     // msc_TextReading: what the session would say for the text, as text.
     const char* textReading(const char* sessionId, const char* text, unsigned textLength, int& error);
+    // msc_AudioTextOffset: how far in the session's text the audio handed out has come.
+    int audioTextOffset(const char* sessionId, unsigned& offset);
 
 private:
     struct Session {
@@ -38,7 +40,9 @@ private:
         AudioQueue::Samples handedOut;     // the piece the caller is reading
         bool collected = false;            // the current text's audio has been handed out
         int finalError = 0;
-        std::string reading; // the last msc_TextReading answer, which the caller may be reading
+        std::size_t textLength = 0; // bytes of the current text, as put
+        std::size_t reached = 0;    // the byte of it up to which the audio handed out comes
+        std::string reading;        // the last msc_TextReading answer, which the caller may be reading
     };
 
     struct Lexicons {

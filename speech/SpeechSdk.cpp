@@ -58,6 +58,7 @@ bool SpeechSdk::bind(void* handle)
     fini_ = fini;
     setUserLexicon_ = lookUp<SetUserLexiconFn>(handle, "msc_SetUserLexicon");
     textReading_ = lookUp<TextReadingFn>(handle, "msc_TextReading");
+    audioTextOffset_ = lookUp<AudioTextOffsetFn>(handle, "msc_AudioTextOffset");
     return true;
 }
 
@@ -120,4 +121,13 @@ const char* SpeechSdk::textReading(const std::string& sessionId, const std::stri
         return nullptr;
     }
     return textReading_(sessionId.c_str(), text.c_str(), static_cast<unsigned int>(text.size()), errorCode);
+}
+
+int SpeechSdk::audioTextOffset(const std::string& sessionId, unsigned int* offset)
+{
+    if (offset)
+        *offset = 0;
+    if (!audioTextOffset_)
+        return loaded() ? kFunctionMissing : kSdkNotLoaded;
+    return audioTextOffset_(sessionId.c_str(), offset);
 }

@@ -8,9 +8,9 @@
 // or with one of the functions missing, every call fails with kSdkNotLoaded: initialisation
 // fails and no session can begin, as if the engine had refused.
 //
-// Two more functions are bound when the library has them (an older one lacks them, and is
-// used all the same): the user's pronunciation dictionary and a text's reading. Without
-// them those calls fail with kFunctionMissing.
+// Three more functions are bound when the library has them (an older one lacks them, and is
+// used all the same): the user's pronunciation dictionary, a text's reading and how far in the
+// text the audio has come. Without them those calls fail with kFunctionMissing.
 //
 // All strings are zero-terminated GBK byte strings; nothing is converted.
 class SpeechSdk {
@@ -57,6 +57,9 @@ public:
     // msc_TextReading: what the session says for the text, as UTF-8 (pinyin with tone digits
     // for Chinese); null on failure, with errorCode set.
     const char* textReading(const std::string& sessionId, const std::string& text, int* errorCode);
+    // msc_AudioTextOffset: the byte of the session's text up to which the audio handed out so far
+    // speaks it; 0 on failure.
+    int audioTextOffset(const std::string& sessionId, unsigned int* offset);
 
 private:
     using InitFn = int (*)(const char* configs);
@@ -68,6 +71,7 @@ private:
     using SetUserLexiconFn = int (*)(const char* path, unsigned int* entries, unsigned int* skippedLines);
     using TextReadingFn = const char* (*)(const char* sessionId, const char* text, unsigned int textLen,
                                           int* errorCode);
+    using AudioTextOffsetFn = int (*)(const char* sessionId, unsigned int* textOffset);
 
     bool bind(void* handle);
 
@@ -79,6 +83,7 @@ private:
     FiniFn fini_ = nullptr;
     SetUserLexiconFn setUserLexicon_ = nullptr;
     TextReadingFn textReading_ = nullptr;
+    AudioTextOffsetFn audioTextOffset_ = nullptr;
     std::filesystem::path file_;
     std::filesystem::path sought_;
     std::filesystem::path unusable_;

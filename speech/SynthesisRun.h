@@ -5,6 +5,8 @@
 #include <functional>
 #include <string>
 
+#include "speech/TextTrail.h"
+
 class SoundOutput;
 class SpeechSdk;
 class SynthesisView;
@@ -32,6 +34,9 @@ public:
     void setWebRoute(std::function<void()> route) { webRoute_ = std::move(route); }
     // Where the result is heard; without one, it is taken to be heard.
     void setSoundOutput(const SoundOutput* sound) { sound_ = sound; }
+    // Told of each result as it starts playing, with where its audio stands in its text (an
+    // empty trail when the engine does not say).
+    void setPlayedListener(std::function<void(TextTrail)> listener) { played_ = std::move(listener); }
 
     // Click handler of 按钮_开始合成. Ignored while a run is collecting audio.
     void StartSynthesis();
@@ -49,8 +54,9 @@ public:
 
 private:
     enum class Outcome { Finished, Failed, Stopped };
-    void CollectSynthesisAudio();
-    Outcome collect(std::string& audio);
+    // text: as put, for the trail.
+    void CollectSynthesisAudio(const std::string& text);
+    Outcome collect(std::string& audio, TextTrail& trail);
 
     SpeechSdk& sdk_;
     SpeechState& state_;
@@ -59,6 +65,7 @@ private:
     Limits limits_;
     std::function<void()> webRoute_;
     const SoundOutput* sound_ = nullptr;
+    std::function<void(TextTrail)> played_;
     bool running_ = false;
     bool stopRequested_ = false;
 };
