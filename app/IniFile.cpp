@@ -1,9 +1,10 @@
 #include "app/IniFile.h"
 
 #include "platform/AsciiText.h"
+#include "platform/FileReader.h"
 
 #include <algorithm>
-#include <fstream>
+#include <cerrno>
 #include <optional>
 #include <sstream>
 
@@ -46,10 +47,19 @@ bool needsQuotes(const std::string& value)
 
 } // namespace
 
-IniFile IniFile::load(const std::filesystem::path& path)
+IniFile IniFile::load(const std::filesystem::path& path, std::string* failure)
 {
     IniFile file;
-    std::ifstream in(path, std::ios::binary);
+    // Only a regular file of a settings file's size is read: whatever else is planted at the name (a
+    // pipe, a device, a link to /dev/zero) must neither hang the start nor fill the memory.
+    const FileReadResult read = ReadRegularFile(path, kFileLimit);
+    if (!read || read.cut) {
+        if (failure != nullptr && read.error != ENOENT)
+            *failure =
+                read.cut ? path.string() + ": larger than " + std::to_string(kFileLimit) + " bytes" : read.reason;
+        return file;
+    }
+    std::istringstream in(*read.bytes);
     std::string line;
     while (std::getline(in, line)) {
         if (!line.empty() && line.back() == '\r')

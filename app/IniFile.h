@@ -15,8 +15,12 @@ public:
     // Values are read with this capacity; longer ones are cut.
     static constexpr size_t kValueCapacity = 10240;
 
-    // A missing or unreadable file is an empty one.
-    static IniFile load(const std::filesystem::path& path);
+    // The most a settings file is read to: far more than the values this program stores.
+    static constexpr size_t kFileLimit = size_t{1} << 20;
+
+    // A missing or unreadable file is an empty one. Anything but a regular file of at most kFileLimit
+    // bytes is not read; failure then says why (UTF-8). A missing file is no failure.
+    static IniFile load(const std::filesystem::path& path, std::string* failure = nullptr);
 
     std::string value(const std::string& section, const std::string& key) const;
     // A value whose edges would be lost to the blank and quote rules is written inside quotes.

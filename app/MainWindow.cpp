@@ -1,6 +1,7 @@
 #include "app/MainWindow.h"
 
 #include "app/CharCount.h"
+#include "app/HeardTextMarks.h"
 #include "app/ListSelection.h"
 #include "app/ProgramState.h"
 #include "app/StatusBar.h"
@@ -15,6 +16,7 @@
 #include <QClipboard>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QKeySequence>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPointer>
@@ -197,6 +199,22 @@ void MainWindow::setSynthesisBusy(bool busy)
 void MainWindow::processPendingEvents()
 {
     QApplication::processEvents();
+}
+
+void MainWindow::showHeardText(const HeardText& heard)
+{
+    markHeardText(textBox_, heard);
+}
+
+void MainWindow::showPlaybackHeld(std::optional<bool> held)
+{
+    const bool paused = held.value_or(false);
+    pauseButton_->setText(paused ? QStringLiteral("继续播放(&P)") : QStringLiteral("暂停播放(&P)"));
+    pauseButton_->setToolTip(QStringLiteral("%1 (Alt+P, %2)")
+                                 .arg(paused ? QStringLiteral("继续播放") : QStringLiteral("暂停播放"),
+                                      QKeySequence(kPauseKey).toString(QKeySequence::NativeText)));
+    // Nothing to hold while no sound of the engine plays.
+    pauseButton_->setEnabled(held.has_value());
 }
 
 void MainWindow::closeEvent(QCloseEvent* event)

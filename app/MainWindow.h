@@ -7,6 +7,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <optional>
 
 class Browser;
 class Dialogs;
@@ -54,6 +55,9 @@ public:
     QPushButton* stopButton() const { return stopButton_; }
     QPushButton* saveButton() const { return saveButton_; }
     QPushButton* defaultsButton() const { return defaultsButton_; }
+    // "暂停播放" / "继续播放" (Alt+P, or the key).
+    QPushButton* pauseButton() const { return pauseButton_; }
+    static constexpr Qt::Key kPauseKey = Qt::Key_F6;
     // The client size at which every control sits where it was laid out.
     QSize laidOutSize() const { return laidOutSize_; }
 
@@ -78,6 +82,8 @@ public:
     void setStatusText(const std::string& text) override { SetStatusText(text); }
     void setSynthesisBusy(bool busy) override;
     void processPendingEvents() override;
+    void showHeardText(const HeardText& heard) override;
+    void showPlaybackHeld(std::optional<bool> held) override;
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -103,6 +109,7 @@ private:
     QPushButton* stopButton_ = nullptr;
     QPushButton* saveButton_ = nullptr;
     QPushButton* defaultsButton_ = nullptr;
+    QPushButton* pauseButton_ = nullptr;
     StatusBar* statusBar_ = nullptr;
     AnchoredControls anchors_;
     QSize laidOutSize_{kOuterWidth, kOuterHeight};

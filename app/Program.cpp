@@ -10,6 +10,7 @@
 #include "speech/SdkSetUp.h"
 #include "speech/SpeechSynthesis.h"
 
+#include <QPlainTextEdit>
 #include <QPushButton>
 
 namespace {
@@ -38,6 +39,9 @@ Program::Program(ProgramState& state, MainWindow& window, SpeechSynthesis& speec
         speech_.StopPlayback();
     });
     QObject::connect(window.saveButton(), &QPushButton::clicked, &window, [this] { speech_.ExportSpeech(); });
+    QObject::connect(window.pauseButton(), &QPushButton::clicked, &window, [this] { speech_.PauseOrResumePlayback(); });
+    // An edit takes the marks of what is heard away: the text no longer matches the sound.
+    QObject::connect(window.textBox(), &QPlainTextEdit::textChanged, &window, [this] { speech_.ForgetHeardText(); });
     window.setCloseQuery([this] { OnMainWindowCloseQuery(); });
 }
 

@@ -156,7 +156,11 @@ bool SettingsFile::SaveSettings() const
 
 IniFile SettingsFile::ReadSettings() const
 {
-    return IniFile::load(LoadedFilePath());
+    std::string failure;
+    IniFile stored = IniFile::load(LoadedFilePath(), &failure);
+    if (!failure.empty())
+        dialogs_.showMessage(gbk("设置文件无法读取，本次使用默认设置：") + "\r\n" + gbk(failure));
+    return stored;
 }
 
 void SettingsFile::LoadSettings(const IniFile& ini) const

@@ -29,6 +29,8 @@ public:
     bool SaveSettings() const;
     // The settings as stored, read once for both passes of the start-up: LoadSettings, and
     // LoadComboSelections again once the voice and compression lists match the stored choices.
+    // A file that is there but cannot be read (not a regular file, too large) gives the defaults,
+    // and a message box says so.
     IniFile ReadSettings() const;
     void LoadSettings(const IniFile& file) const;
 

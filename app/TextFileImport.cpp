@@ -1,16 +1,14 @@
 #include "app/TextFileImport.h"
 
 #include "net/CodePages.h"
+#include "platform/FileReader.h"
 #include "platform/SystemErrorText.h"
 #include "platform/TextCodec.h"
 #include "platform/TextEncodingDetection.h"
 
 #include <algorithm>
 #include <cerrno>
-#include <fcntl.h>
 #include <optional>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace {
 
@@ -51,42 +49,13 @@ std::string importedText(std::string_view bytes, bool wholeFile)
 TextFileContent importTextFile(const std::filesystem::path& path)
 {
     TextFileContent content;
-    const auto refused = [&content](int error) {
-        content.failure = error == 0 ? gbk("不是普通文件") : systemErrorText(error);
+    FileReadResult file = ReadRegularFile(path, kImportReadLimit);
+    if (!file) {
+        content.failure = file.error == EINVAL ? gbk("不是普通文件") : systemErrorText(file.error);
         return content;
-    };
-    // Looked at before opening, so that a device is never opened, and again after, for what was opened.
-    struct stat info {};
-    if (::stat(path.c_str(), &info) != 0)
-        return refused(errno);
-    if (!S_ISREG(info.st_mode))
-        return refused(S_ISDIR(info.st_mode) ? EISDIR : 0);
-    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-    if (fd < 0)
-        return refused(errno);
-    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
-        ::close(fd);
-        return refused(0);
     }
-    std::string bytes(kImportReadLimit, '\0');
-    size_t used = 0;
-    while (used < bytes.size()) {
-        const ssize_t got = ::read(fd, bytes.data() + used, bytes.size() - used);
-        if (got < 0 && errno == EINTR)
-            continue;
-        if (got < 0) {
-            const int error = errno;
-            ::close(fd);
-            return refused(error);
-        }
-        if (got == 0)
-            break;
-        used += static_cast<size_t>(got);
-    }
-    ::close(fd);
-    bytes.resize(used);
     content.read = true;
-    content.whole = used < kImportReadLimit;
-    content.text = importedText(bytes, content.whole);
+    content.whole = !file.cut;
+    content.text = importedText(*file.bytes, content.whole);
     return content;
 }

@@ -2,11 +2,11 @@
 
 namespace msc {
 
-void AudioQueue::push(Samples piece, bool last)
+void AudioQueue::push(Samples piece, bool last, std::size_t reached)
 {
     {
         std::lock_guard lock(mutex_);
-        pieces_.push_back(std::move(piece));
+        pieces_.push_back({std::move(piece), reached});
         finished_ = finished_ || last;
     }
     ready_.notify_all();
@@ -53,7 +53,8 @@ AudioQueue::Taken AudioQueue::take(Samples& out, std::chrono::milliseconds wait)
     ready_.wait_for(lock, wait, [&] { return !pieces_.empty() || finished_ || cancelled_; });
     Taken taken;
     if (!pieces_.empty()) {
-        out = std::move(pieces_.front());
+        out = std::move(pieces_.front().samples);
+        taken.reached = pieces_.front().reached;
         pieces_.pop_front();
         taken.piece = true;
     }

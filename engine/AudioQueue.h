@@ -16,13 +16,15 @@ public:
     using Samples = std::vector<std::int16_t>;
 
     struct Taken {
-        bool piece = false; // out holds the next piece
-        bool last = false;  // nothing will follow
-        int error = 0;      // the producer failed (MscError), with last set
+        bool piece = false;      // out holds the next piece
+        bool last = false;       // nothing will follow
+        int error = 0;           // the producer failed (MscError), with last set
+        std::size_t reached = 0; // with a piece: how far in the text its end has come
     };
 
-    // Producer side. A piece pushed as last also finishes the queue.
-    void push(Samples piece, bool last = false);
+    // Producer side. A piece pushed as last also finishes the queue. reached:
+    // the byte of the text put up to which the audio comes with this piece.
+    void push(Samples piece, bool last = false, std::size_t reached = 0);
     void finish();
     void fail(int error);
     bool cancelled() const;
@@ -34,7 +36,11 @@ public:
 private:
     mutable std::mutex mutex_;
     std::condition_variable ready_;
-    std::deque<Samples> pieces_;
+    struct Piece {
+        Samples samples;
+        std::size_t reached;
+    };
+    std::deque<Piece> pieces_;
     bool finished_ = false;
     int error_ = 0;
     bool cancelled_ = false;

@@ -139,11 +139,15 @@ int Engine::plan(const Session& session, std::string_view text, const Lexicons& 
                  std::vector<SpeechSegment>& segments)
 {
     std::string utf8;
-    const int error = decodeText(text, session.params.encoding, utf8);
+    SourceMap source; // utf8's parts in the text as put
+    const int error = decodeText(text, session.params.encoding, utf8, &source);
     if (error != MSC_OK)
         return error;
-    if (session.params.ssml)
-        utf8 = sanitizeSsml(utf8);
+    if (session.params.ssml) {
+        SourceMap filtered;
+        utf8 = sanitizeSsml(utf8, &filtered);
+        source = filtered.then(source);
+    }
     const SessionParams& params = session.params;
     if (lexicons.builtIn) {
         const MandarinReader reader(*lexicons.builtIn, lexicons.user.get());
@@ -151,6 +155,8 @@ int Engine::plan(const Session& session, std::string_view text, const Lexicons& 
     } else {
         segments = planSpeech(*params.voice, utf8, params.ssml, params.numberReading);
     }
+    for (SpeechSegment& segment : segments)
+        segment.source = segment.source.then(source);
     return MSC_OK;
 }
 
@@ -183,6 +189,8 @@ int Engine::putText(const char* sessionId, const char* text, unsigned textLength
     session->queue = std::move(queue);
     session->collected = false;
     session->finalError = MSC_OK;
+    session->textLength = textLength;
+    session->reached = 0;
     return MSC_OK;
 }
 
@@ -276,9 +284,14 @@ const void* Engine::getAudio(const char* sessionId, unsigned& audioLength, int& 
     }
     const AudioQueue::Taken taken = session->queue->take(session->handedOut, kPollWait);
     error = taken.error;
+    if (taken.piece)
+        session->reached = std::max(session->reached, std::min(taken.reached, session->textLength));
     if (taken.last) {
         session->collected = true;
         session->finalError = taken.error;
+        // Whatever the text ends with (spaces, markup) has been spoken with the last piece.
+        if (taken.error == MSC_OK)
+            session->reached = session->textLength;
     } else {
         status = MSC_STATUS_MORE;
     }
@@ -286,6 +299,24 @@ const void* Engine::getAudio(const char* sessionId, unsigned& audioLength, int& 
         return nullptr;
     audioLength = static_cast<unsigned>(session->handedOut.size() * sizeof(std::int16_t));
     return session->handedOut.data();
+}
+
+int Engine::audioTextOffset(const char* sessionId, unsigned& offset)
+{
+    offset = 0;
+    int error = MSC_OK;
+    std::shared_ptr<Session> session;
+    {
+        std::lock_guard lock(mutex_);
+        session = find(sessionId, error);
+        if (!session)
+            return error;
+    }
+    std::lock_guard sessionLock(session->mutex);
+    if (!session->queue)
+        return MSC_ERROR_NO_TEXT;
+    offset = static_cast<unsigned>(session->reached);
+    return MSC_OK;
 }
 
 int Engine::endSession(const char* sessionId)

@@ -30,6 +30,8 @@ public:
     const char* textReading(const char* sessionId, const char* text, unsigned textLength, int& error);
     // msc_TextCut: the length of the first piece of a text too long for one go.
     int textCut(const char* sessionId, const char* text, unsigned textLength, unsigned maxBytes, unsigned& cut);
+    // msc_AudioTextOffset: how far in the session's text the audio handed out has come.
+    int audioTextOffset(const char* sessionId, unsigned& offset);
 
 private:
     struct Session {
@@ -40,7 +42,9 @@ private:
         AudioQueue::Samples handedOut;     // the piece the caller is reading
         bool collected = false;            // the current text's audio has been handed out
         int finalError = 0;
-        std::string reading; // the last msc_TextReading answer, which the caller may be reading
+        std::size_t textLength = 0; // bytes of the current text, as put
+        std::size_t reached = 0;    // the byte of it up to which the audio handed out comes
+        std::string reading;        // the last msc_TextReading answer, which the caller may be reading
     };
 
     struct Lexicons {

@@ -13,14 +13,22 @@ namespace {
 bool loaded = false;
 int rate = 0;
 const SampleSink* currentSink = nullptr;
+const WordSink* currentWords = nullptr;
 bool sinkStopped = false;
 
 constexpr int kBufferMilliseconds = 100;
 
-int onSamples(short* samples, int count, espeak_EVENT*)
+int onSamples(short* samples, int count, espeak_EVENT* events)
 {
     if (!currentSink || sinkStopped)
         return 1;
+    for (const espeak_EVENT* event = events; currentWords && event && event->type != espeakEVENT_LIST_TERMINATED;
+         ++event) {
+        // Positions count from 1.
+        if (event->type == espeakEVENT_WORD && event->text_position > 0 && event->sample >= 0)
+            (*currentWords)(static_cast<std::size_t>(event->sample),
+                            static_cast<std::size_t>(event->text_position - 1));
+    }
     if (samples && count > 0 && !(*currentSink)(samples, static_cast<std::size_t>(count))) {
         sinkStopped = true;
         return 1;
@@ -76,16 +84,18 @@ int sampleRate()
     return rate;
 }
 
-int speak(const SpeechSegment& segment, const Prosody& prosody, const SampleSink& sink)
+int speak(const SpeechSegment& segment, const Prosody& prosody, const SampleSink& sink, const WordSink* words)
 {
     if (!apply(segment, prosody))
         return MSC_ERROR_SYNTHESIS_FAILED;
     currentSink = &sink;
+    currentWords = words;
     sinkStopped = false;
     const unsigned flags = espeakCHARS_UTF8 | (segment.ssml ? espeakSSML : 0u);
     const espeak_ERROR result =
         espeak_Synth(segment.text.c_str(), segment.text.size() + 1, 0, POS_CHARACTER, 0, flags, nullptr, nullptr);
     currentSink = nullptr;
+    currentWords = nullptr;
     // A stop asked for by the sink is not a failure of the back end.
     return result == EE_OK || sinkStopped ? MSC_OK : MSC_ERROR_SYNTHESIS_FAILED;
 }

@@ -20,6 +20,9 @@ struct Prosody {
 
 // Samples at sampleRate(); returning false stops the synthesis.
 using SampleSink = std::function<bool(const std::int16_t* samples, std::size_t count)>;
+// A word begins: at this sample of the call's audio, at this character (not
+// byte) of the segment's text, markup counted.
+using WordSink = std::function<void(std::size_t sample, std::size_t character)>;
 
 std::mutex& mutex();
 
@@ -31,7 +34,9 @@ int load();
 int sampleRate();
 
 // Both need mutex() held and load() done.
-int speak(const SpeechSegment& segment, const Prosody& prosody, const SampleSink& sink);
+// A word's sink hears of each word before its samples reach sink.
+int speak(const SpeechSegment& segment, const Prosody& prosody, const SampleSink& sink,
+          const WordSink* words = nullptr);
 std::string phonemes(const SpeechSegment& segment, const Prosody& prosody);
 
 } // namespace msc::espeak

@@ -149,15 +149,26 @@ std::vector<MandarinWord> MandarinReader::words(std::string_view utf8) const
     return words;
 }
 
-std::string MandarinReader::pinyinText(std::string_view utf8) const
+std::string MandarinReader::pinyinText(std::string_view utf8, SourceMap* map) const
 {
     const std::vector<MandarinWord> read = words(utf8);
     std::string out;
-    std::string pending; // the last syllable, held back so that a 儿 can join it
+    std::string pending;         // the last syllable, held back so that a 儿 can join it
+    std::size_t pendingFrom = 0; // where its word starts: a word's syllables are one part
     std::size_t copied = 0;
     auto flush = [&] {
+        if (map && !pending.empty())
+            map->add(out.size(), pendingFrom);
         out += pending;
         pending.clear();
+    };
+    // Text between words, each character a part of its own.
+    auto copy = [&](std::string_view text, std::size_t from) {
+        for (std::size_t i = 0; i < text.size(); ++i) {
+            if (map && (static_cast<unsigned char>(text[i]) & 0xC0) != 0x80)
+                map->add(out.size(), from + i);
+            out += text[i];
+        }
     };
     auto isAlnum = [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); };
     for (const MandarinWord& word : read) {
@@ -166,7 +177,7 @@ std::string MandarinReader::pinyinText(std::string_view utf8) const
             const std::string_view between = utf8.substr(copied, word.from - copied);
             if (!out.empty() && isAlnum(out.back()) && isAlnum(between.front()))
                 out += ' ';
-            out.append(between);
+            copy(between, copied);
             if (isAlnum(between.back()))
                 out += ' ';
         }
@@ -181,11 +192,14 @@ std::string MandarinReader::pinyinText(std::string_view utf8) const
                 out += ' ';
             }
             pending = syllable;
+            pendingFrom = word.from;
         }
         copied = word.to;
     }
     flush();
-    out.append(utf8.substr(copied));
+    copy(utf8.substr(copied), copied);
+    if (map)
+        map->finish(out.size(), utf8.size());
     return out;
 }
 

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "MandarinWord.h"
+#include "SourceMap.h"
 
 namespace msc {
 
@@ -29,7 +30,9 @@ public:
     // words apart by a space, a character the lexicons lack left as it is, and
     // everything between runs (punctuation, spaces) as written. 儿 after a
     // syllable of its word, or after the word before, joins it (dian3r).
-    std::string pinyinText(std::string_view utf8) const;
+    // With a map, it receives where each word and character came from: all
+    // syllables of a word from the word's start.
+    std::string pinyinText(std::string_view utf8, SourceMap* map = nullptr) const;
 
 private:
     // The lengths of the words of one run.

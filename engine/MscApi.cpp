@@ -119,6 +119,15 @@ MSC_API int msc_TextCut(const char* sessionId, const char* text, unsigned int te
     return error;
 }
 
+MSC_API int msc_AudioTextOffset(const char* sessionId, unsigned int* textOffset)
+{
+    unsigned offset = 0;
+    const int error = guarded([&] { return msc::theEngine().audioTextOffset(sessionId, offset); });
+    if (textOffset)
+        *textOffset = error == MSC_OK ? offset : 0;
+    return error;
+}
+
 MSC_API const char* msc_ErrorText(int code)
 {
     switch (code) {

@@ -81,13 +81,15 @@ struct Around {
 
 class Reader {
 public:
-    Reader(TextView text, NumberReading reading) : in_(text), reading_(reading) {}
+    Reader(TextView text, NumberReading reading, SourceMap* map) : in_(text), reading_(reading), map_(map) {}
 
     Text run()
     {
         out_.reserve(in_.size() * 2);
         std::size_t pos = 0;
         while (pos < in_.size()) {
+            if (map_)
+                map_->add(out_.size(), pos);
             if (rangeJoinAt(pos)) {
                 out_ += U'到';
                 ++pos;
@@ -99,6 +101,8 @@ public:
             }
             out_ += in_[pos++];
         }
+        if (map_)
+            map_->finish(out_.size(), in_.size());
         return std::move(out_);
     }
 
@@ -729,6 +733,7 @@ private:
 
     TextView in_;
     NumberReading reading_;
+    SourceMap* map_;
     Text out_;
     bool dialNext_ = false;
     bool inRange_ = false;
@@ -736,9 +741,9 @@ private:
 
 } // namespace
 
-Text readNumbers(TextView text, NumberReading reading)
+Text readNumbers(TextView text, NumberReading reading, SourceMap* map)
 {
-    return Reader(text, reading).run();
+    return Reader(text, reading, map).run();
 }
 
 } // namespace msc

@@ -33,9 +33,9 @@ bool isClosing(char32_t c)
 
 class Punctuator {
 public:
-    Punctuator(TextView text, bool markup)
-        : in_(text), markup_(markup), ahead_(text.size() + 1, Side::None), lineAhead_(text.size() + 1, Side::None),
-          moreAhead_(text.size() + 1, false)
+    Punctuator(TextView text, bool markup, SourceMap* map)
+        : in_(text), markup_(markup), map_(map), ahead_(text.size() + 1, Side::None),
+          lineAhead_(text.size() + 1, Side::None), moreAhead_(text.size() + 1, false)
     {
         for (std::size_t i = text.size(); i-- > 0;) {
             const char32_t c = text[i];
@@ -52,6 +52,8 @@ public:
     {
         std::size_t i = 0;
         while (i < in_.size()) {
+            if (map_)
+                map_->add(out_.size(), i);
             const char32_t c = in_[i];
             if (isAsciiLetter(c) && (i == 0 || !isLatinLetter(in_[i - 1]))) {
                 i = word(i);
@@ -64,6 +66,8 @@ public:
             const bool chinese = behind_ == Side::Han || (behind_ == Side::None && ahead_[i + 1] == Side::Han);
             i = chinese ? chineseSign(i) : (put(c), i + 1);
         }
+        if (map_)
+            map_->finish(out_.size(), in_.size());
         return std::move(out_);
     }
 
@@ -205,6 +209,7 @@ private:
 
     TextView in_;
     bool markup_;
+    SourceMap* map_;
     // The side of the first letter or Chinese mark at or after each position,
     // in the whole text (which voice a sign at the start goes to) and on its
     // line (whether a sign joins something).
@@ -219,9 +224,9 @@ private:
 
 } // namespace
 
-Text punctuateChinese(TextView text, bool markup)
+Text punctuateChinese(TextView text, bool markup, SourceMap* map)
 {
-    return Punctuator(text, markup).run();
+    return Punctuator(text, markup, map).run();
 }
 
 } // namespace msc

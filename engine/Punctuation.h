@@ -1,6 +1,7 @@
 #pragma once
 
 #include "NormaliserText.h"
+#include "SourceMap.h"
 
 namespace msc {
 
@@ -15,7 +16,8 @@ namespace msc {
 // they are only layout (runs, *, ~, #, @, %, \), left out. A lone word of
 // capitals there is spelled "V I P" so that the English voice says each
 // letter. Beside Latin letters everything stays for the English voice. For
-// SSML content (markup set) "&" is never touched.
-Text punctuateChinese(TextView text, bool markup);
+// SSML content (markup set) "&" is never touched. With a map, it receives
+// where each part of the result came from (positions are characters).
+Text punctuateChinese(TextView text, bool markup, SourceMap* map = nullptr);
 
 } // namespace msc

@@ -18,7 +18,7 @@ bool isSyllableByte(char c)
 
 } // namespace
 
-std::optional<std::string> raiseQuestions(std::string_view pinyin, bool markup)
+std::optional<std::string> raiseQuestions(std::string_view pinyin, bool markup, SourceMap* map)
 {
     // The syllables to raise: [start, end) of each one before a question mark.
     std::vector<std::pair<std::size_t, std::size_t>> raised;
@@ -46,6 +46,8 @@ std::optional<std::string> raiseQuestions(std::string_view pinyin, bool markup)
     auto copy = [&](std::size_t to) {
         for (; copied < to; ++copied) {
             const char c = pinyin[copied];
+            if (map && (static_cast<unsigned char>(c) & 0xC0) != 0x80)
+                map->add(out.size(), copied);
             if (markup || (c != '&' && c != '<' && c != '>'))
                 out += c;
             else
@@ -54,11 +56,17 @@ std::optional<std::string> raiseQuestions(std::string_view pinyin, bool markup)
     };
     for (const auto& [start, end] : raised) {
         copy(start);
+        if (map)
+            map->add(out.size(), start);
         out += "<prosody pitch=\"+" + std::to_string(kQuestionRisePercent) + "%\">";
         copy(end);
+        if (map)
+            map->add(out.size(), end);
         out += "</prosody>";
     }
     copy(pinyin.size());
+    if (map)
+        map->finish(out.size(), pinyin.size());
     return out;
 }
 

@@ -24,17 +24,21 @@ bool isSpeakable(char32_t c)
         (c >= 0x20000 && c <= 0x3134F); // CJK extensions B and beyond
 }
 
-std::string speakableText(std::string_view utf8)
+std::string speakableText(std::string_view utf8, SourceMap* map)
 {
     std::string out;
     out.reserve(utf8.size());
     for (std::size_t pos = 0; pos < utf8.size();) {
         const std::size_t start = pos;
+        if (map)
+            map->add(out.size(), start);
         if (isSpeakable(nextCodePoint(utf8, pos)))
             out.append(utf8.substr(start, pos - start));
         else
             out += ' ';
     }
+    if (map)
+        map->finish(out.size(), utf8.size());
     return out;
 }
 

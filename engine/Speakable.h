@@ -3,6 +3,8 @@
 #include <string>
 #include <string_view>
 
+#include "SourceMap.h"
+
 namespace msc {
 
 // Whether a character may reach espeak-ng 1.51. Only what the voices of this
@@ -13,7 +15,8 @@ namespace msc {
 // that espeak-ng would take as commands.
 bool isSpeakable(char32_t c);
 
-// The UTF-8 text with every character that is not speakable turned into a space.
-std::string speakableText(std::string_view utf8);
+// The UTF-8 text with every character that is not speakable turned into a
+// space; with a map, where each character of the result came from.
+std::string speakableText(std::string_view utf8, SourceMap* map = nullptr);
 
 } // namespace msc

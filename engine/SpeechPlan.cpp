@@ -35,20 +35,32 @@ std::string voiceName(const VoiceProfile& voice, Script script)
 // A Chinese run as the pinyin voice is to read it.
 SpeechSegment readMandarin(const MandarinReader& reader, SpeechSegment segment)
 {
-    segment.text = reader.pinyinText(segment.text);
-    if (auto raised = raiseQuestions(segment.text, false)) {
+    SourceMap read;
+    segment.text = reader.pinyinText(segment.text, &read);
+    SourceMap raisedMap;
+    if (auto raised = raiseQuestions(segment.text, false, &raisedMap)) {
         segment.text = std::move(*raised);
         segment.ssml = true;
+        read = raisedMap.then(read);
     }
+    segment.source = read.then(segment.source);
     return segment;
 }
 
-std::vector<SpeechSegment> planPlain(const VoiceProfile& voice, std::string_view text, const MandarinReader* reader)
+// text: the normalised text, which came from the text planned as source says.
+std::vector<SpeechSegment> planPlain(const VoiceProfile& voice, std::string_view text, const SourceMap& source,
+                                     const MandarinReader* reader)
 {
     std::vector<SpeechSegment> segments;
     Script current = voice.primary;
-    std::string run;
+    std::size_t runStart = 0;
     bool runHasContent = false;
+    auto endRun = [&](std::size_t end) {
+        const std::string_view run = text.substr(runStart, end - runStart);
+        segments.push_back(
+            {voiceName(voice, current), std::string(run), false, SourceMap::copied(run, runStart).then(source)});
+        runStart = end;
+    };
     std::size_t pos = 0;
     while (pos < text.size()) {
         const std::size_t start = pos;
@@ -57,8 +69,7 @@ std::vector<SpeechSegment> planPlain(const VoiceProfile& voice, std::string_view
             if (*script != current) {
                 // Spaces and punctuation before the first word go with the next run.
                 if (runHasContent) {
-                    segments.push_back({voiceName(voice, current), std::move(run), false});
-                    run.clear();
+                    endRun(start);
                     runHasContent = false;
                 }
                 current = *script;
@@ -66,10 +77,9 @@ std::vector<SpeechSegment> planPlain(const VoiceProfile& voice, std::string_view
         }
         if (kind != CharClass::Other)
             runHasContent = true;
-        run.append(text.substr(start, pos - start));
     }
-    if (!run.empty())
-        segments.push_back({voiceName(voice, current), std::move(run), false});
+    if (runStart < text.size())
+        endRun(text.size());
     if (reader && readsMandarin(voice)) {
         const std::string han = voiceName(voice, Script::Han);
         for (SpeechSegment& segment : segments) {
@@ -118,22 +128,31 @@ std::size_t entityLength(std::string_view text, std::size_t pos)
 }
 
 // Text content between markup with its numbers read out; character
-// references are not text to read, so they stay as they are.
-std::string readContent(const VoiceProfile& voice, std::string_view text, NumberReading reading)
+// references are not text to read, so they stay as they are. map receives
+// where each part of the result came from in text.
+std::string readContent(const VoiceProfile& voice, std::string_view text, NumberReading reading, SourceMap& map)
 {
     std::string out;
     std::size_t from = 0;
+    auto normalise = [&](std::size_t to) {
+        SourceMap piece;
+        const std::size_t made = out.size();
+        out += normaliseText(text.substr(from, to - from), voice.primary, reading, true, &piece);
+        map.append(piece, made, from);
+    };
     for (std::size_t at = 0; at < text.size(); ++at) {
         if (text[at] != '&')
             continue;
         if (const std::size_t length = entityLength(text, at)) {
-            out += normaliseText(text.substr(from, at - from), voice.primary, reading, true);
+            normalise(at);
+            map.add(out.size(), at);
             out.append(text.substr(at, length));
             from = at + length;
             at = from - 1;
         }
     }
-    out += normaliseText(text.substr(from), voice.primary, reading, true);
+    normalise(text.size());
+    map.finish(out.size(), text.size());
     return out;
 }
 
@@ -142,22 +161,42 @@ std::vector<SpeechSegment> planSsml(const VoiceProfile& voice, std::string_view 
 {
     const bool mandarin = reader && readsMandarin(voice);
     std::string out;
+    SourceMap outMap; // out's parts in text
     // Text of the voice's own script waits here until it ends, to be read as a whole.
     std::string own;
+    SourceMap ownMap; // own's parts in text
     auto flushOwn = [&] {
+        const std::size_t made = out.size();
         if (mandarin && !own.empty()) {
-            own = reader->pinyinText(own);
-            if (auto raised = raiseQuestions(own, true))
+            SourceMap read, raisedMap;
+            own = reader->pinyinText(own, &read);
+            if (auto raised = raiseQuestions(own, true, &raisedMap)) {
                 own = std::move(*raised);
+                read = raisedMap.then(read);
+            }
+            ownMap = read.then(ownMap);
         }
+        outMap.append(ownMap, made, 0);
         out += own;
         own.clear();
+        ownMap = SourceMap();
+    };
+    // Appends a part of the text that came from text[from].
+    auto put = [&](std::string_view part, std::size_t from, bool foreign) {
+        if (foreign) {
+            outMap.add(out.size(), from);
+            out += part;
+        } else {
+            ownMap.add(own.size(), from);
+            own += part;
+        }
     };
     bool foreignOpen = false;
-    auto setForeign = [&](bool open, Script script) {
+    auto setForeign = [&](bool open, Script script, std::size_t from) {
         if (open == foreignOpen)
             return;
         flushOwn();
+        outMap.add(out.size(), from);
         out += open ? "<voice name=\"" + voiceName(voice, script) + "\">" : std::string("</voice>");
         foreignOpen = open;
     };
@@ -165,9 +204,10 @@ std::vector<SpeechSegment> planSsml(const VoiceProfile& voice, std::string_view 
     while (pos < text.size()) {
         if (text[pos] == '<') {
             // Markup is never split, so every inserted element closes before it.
-            setForeign(false, voice.primary);
+            setForeign(false, voice.primary, pos);
             flushOwn();
             const std::size_t length = markupLength(text, pos);
+            outMap.add(out.size(), pos);
             out.append(text.substr(pos, length));
             pos += length;
             continue;
@@ -175,27 +215,33 @@ std::vector<SpeechSegment> planSsml(const VoiceProfile& voice, std::string_view 
         std::size_t end = pos;
         while (end < text.size() && text[end] != '<')
             ++end;
-        const std::string words = speakableText(readContent(voice, text.substr(pos, end - pos), numberReading));
+        SourceMap content, speakable;
+        const std::string words =
+            speakableText(readContent(voice, text.substr(pos, end - pos), numberReading, content), &speakable);
+        // Where a character of words came from in text.
+        const SourceMap wordsMap = speakable.then(content);
+        const auto origin = [&](std::size_t at) { return pos + wordsMap.at(at); };
         std::string_view rest(words);
         std::size_t at = 0;
         while (at < rest.size()) {
             if (rest[at] == '&') {
                 if (const std::size_t length = entityLength(rest, at)) {
-                    (foreignOpen ? out : own).append(rest.substr(at, length));
+                    put(rest.substr(at, length), origin(at), foreignOpen);
                     at += length;
                     continue;
                 }
             }
             const std::size_t start = at;
             if (const auto script = scriptOf(classify(nextCodePoint(rest, at))))
-                setForeign(*script != voice.primary, *script);
-            (foreignOpen ? out : own).append(rest.substr(start, at - start));
+                setForeign(*script != voice.primary, *script, origin(start));
+            put(rest.substr(start, at - start), origin(start), foreignOpen);
         }
         pos = end;
     }
-    setForeign(false, voice.primary);
+    setForeign(false, voice.primary, text.size());
     flushOwn();
-    return {{voiceName(voice, voice.primary), std::move(out), true}};
+    outMap.finish(out.size(), text.size());
+    return {{voiceName(voice, voice.primary), std::move(out), true, std::move(outMap)}};
 }
 
 } // namespace
@@ -206,7 +252,9 @@ std::vector<SpeechSegment> planSpeech(const VoiceProfile& voice, std::string_vie
     const NumberReading reading = numberReadingFrom(numberReading);
     if (ssml)
         return planSsml(voice, utf8, reading, reader);
-    return planPlain(voice, speakableText(normaliseText(utf8, voice.primary, reading)), reader);
+    SourceMap normalised, speakable;
+    const std::string text = speakableText(normaliseText(utf8, voice.primary, reading, false, &normalised), &speakable);
+    return planPlain(voice, text, speakable.then(normalised), reader);
 }
 
 bool readsMandarin(const VoiceProfile& voice)

@@ -234,25 +234,36 @@ char32_t reference(std::string_view text, std::size_t pos, std::size_t& length)
 
 class Filter {
 public:
-    explicit Filter(std::string_view text) : text_(text) {}
+    Filter(std::string_view text, SourceMap* map) : text_(text), map_(map) {}
 
     std::string run()
     {
         out_ = "<speak>";
         std::size_t pos = 0;
         while (pos < text_.size()) {
+            from(pos);
             if (text_[pos] == '<')
                 pos = markup(pos);
             else
                 pos = character(pos);
         }
+        from(text_.size());
         while (!open_.empty())
             close();
         out_ += "</speak>";
+        if (map_)
+            map_->finish(out_.size(), text_.size());
         return std::move(out_);
     }
 
 private:
+    // What is written from here on comes from text_[pos] on.
+    void from(std::size_t pos)
+    {
+        if (map_)
+            map_->add(out_.size(), pos);
+    }
+
     std::size_t character(std::size_t pos)
     {
         if (text_[pos] == '&') {
@@ -292,8 +303,10 @@ private:
                 const std::string_view content = text_.substr(start, std::min(end, text_.size()) - start);
                 const std::string_view body =
                     content.ends_with("]]>") ? content.substr(0, content.size() - 3) : content;
-                for (std::size_t i = 0; i < body.size();)
+                for (std::size_t i = 0; i < body.size();) {
+                    from(start + i);
                     appendEscaped(out_, nextCodePoint(body, i));
+                }
             }
             return end;
         }
@@ -415,6 +428,7 @@ private:
     }
 
     std::string_view text_;
+    SourceMap* map_;
     std::string out_;
     std::vector<std::string> open_;
     int skipping_ = 0;
@@ -427,9 +441,9 @@ char32_t characterReference(std::string_view text, std::size_t pos, std::size_t&
     return reference(text, pos, length);
 }
 
-std::string sanitizeSsml(std::string_view utf8)
+std::string sanitizeSsml(std::string_view utf8, SourceMap* map)
 {
-    return Filter(utf8).run();
+    return Filter(utf8, map).run();
 }
 
 } // namespace msc

@@ -3,6 +3,8 @@
 #include <string>
 #include <string_view>
 
+#include "SourceMap.h"
+
 namespace msc {
 
 // Rewrites a caller's SSML (UTF-8) into well-formed markup with which
@@ -18,7 +20,8 @@ namespace msc {
 //   is spoken can be checked like any other text;
 // - elements nest at most kSsmlDepth deep; what is still open at the end is
 //   closed.
-std::string sanitizeSsml(std::string_view utf8);
+// With a map, it receives where each part of the result came from in utf8.
+std::string sanitizeSsml(std::string_view utf8, SourceMap* map = nullptr);
 
 // The character of the reference ("&amp;", "&#20320;") at text[pos] == '&',
 // with length set to the reference's; 0 when none starts there.

@@ -8,6 +8,22 @@
 
 namespace msc {
 
+namespace {
+
+// Where each character of a UTF-8 text starts: the back end counts characters.
+std::vector<std::size_t> characterStarts(std::string_view utf8)
+{
+    std::vector<std::size_t> starts;
+    starts.reserve(utf8.size());
+    for (std::size_t pos = 0; pos < utf8.size(); ++pos) {
+        if ((static_cast<unsigned char>(utf8[pos]) & 0xC0) != 0x80)
+            starts.push_back(pos);
+    }
+    return starts;
+}
+
+} // namespace
+
 Synthesizer::Synthesizer() : worker_([this] { run(); })
 {
 }
@@ -83,18 +99,27 @@ void Synthesizer::perform(const SynthesisJob& job)
     AudioPipeline pipeline(espeak::sampleRate(), job.sampleRate, job.gain, job.background, queue);
     if (!pipeline.ready())
         return queue.fail(MSC_ERROR_SYNTHESIS_FAILED);
+    std::uint64_t fed = 0; // samples of the back end so far
     const espeak::SampleSink sink = [&](const std::int16_t* samples, std::size_t count) {
         if (queue.cancelled())
             return false;
         pipeline.feed(samples, count);
+        fed += count;
         return true;
     };
     for (const SpeechSegment& segment : job.segments) {
-        const int result = espeak::speak(segment, job.prosody, sink);
+        const std::uint64_t start = fed;
+        const std::vector<std::size_t> characters = characterStarts(segment.text);
+        const espeak::WordSink words = [&](std::size_t sample, std::size_t character) {
+            if (character < characters.size())
+                pipeline.mark(start + sample, segment.source.at(characters[character]));
+        };
+        const int result = espeak::speak(segment, job.prosody, sink, &words);
         if (result != MSC_OK)
             return queue.fail(result);
         if (queue.cancelled())
             return;
+        pipeline.mark(fed, segment.source.at(segment.text.size()));
     }
     pipeline.finish();
 }

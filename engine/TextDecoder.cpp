@@ -97,6 +97,41 @@ bool decodeAuto(std::string_view bytes, std::string& out)
     return true;
 }
 
+// Where each character of the UTF-8 that bytes (valid in from) become came
+// from: every character is converted on its own, so that the map holds
+// whatever lengths the encoding gives its characters.
+SourceMap characterMap(std::string_view bytes, const char* from)
+{
+    SourceMap map;
+    const iconv_t cd = iconv_open("UTF-8", from);
+    if (cd == reinterpret_cast<iconv_t>(-1))
+        return map;
+    std::size_t made = 0;
+    for (std::size_t pos = 0; pos < bytes.size();) {
+        map.add(made, pos);
+        std::size_t length = 1;
+        std::size_t produced = 0;
+        for (std::size_t tried = 1; tried <= 4 && pos + tried <= bytes.size(); ++tried) {
+            iconv(cd, nullptr, nullptr, nullptr, nullptr);
+            char buffer[32];
+            char* in = const_cast<char*>(bytes.data() + pos);
+            std::size_t inLeft = tried;
+            char* out = buffer;
+            std::size_t outLeft = sizeof buffer;
+            if (iconv(cd, &in, &inLeft, &out, &outLeft) != static_cast<std::size_t>(-1) && inLeft == 0) {
+                length = tried;
+                produced = sizeof buffer - outLeft;
+                break;
+            }
+        }
+        pos += length;
+        made += produced;
+    }
+    iconv_close(cd);
+    map.finish(made, bytes.size());
+    return map;
+}
+
 } // namespace
 
 TextEncoding autoEncoding(std::string_view bytes)
@@ -106,12 +141,16 @@ TextEncoding autoEncoding(std::string_view bytes)
     return readsBetterAsUtf8(bytes, isGb18030, gb18030) ? TextEncoding::Utf8 : TextEncoding::Gb18030;
 }
 
-int decodeText(std::string_view bytes, TextEncoding encoding, std::string& utf8)
+int decodeText(std::string_view bytes, TextEncoding encoding, std::string& utf8, SourceMap* map)
 {
     std::string decoded;
+    // Which decoding was taken, for the map: UTF-8 is copied as it is.
+    const char* decodedFrom = "UTF-8";
     if (encoding == TextEncoding::Auto) {
         if (!decodeAuto(bytes, decoded))
             return MSC_ERROR_TEXT_ENCODING;
+        if (decoded != bytes)
+            decodedFrom = "GB18030";
     } else if (encoding == TextEncoding::Utf8) {
         if (!isValidUtf8(bytes))
             return MSC_ERROR_TEXT_ENCODING;
@@ -121,9 +160,15 @@ int decodeText(std::string_view bytes, TextEncoding encoding, std::string& utf8)
             return MSC_ERROR_TEXT_ENCODING;
         if (!convert(bytes, iconvName(encoding), decoded))
             return MSC_ERROR_TEXT_ENCODING;
+        decodedFrom = iconvName(encoding);
     }
-    if (decoded.starts_with(kByteOrderMark))
-        decoded.erase(0, kByteOrderMark.size());
+    const std::size_t mark = decoded.starts_with(kByteOrderMark) ? kByteOrderMark.size() : 0;
+    if (map) {
+        const SourceMap whole =
+            std::string_view(decodedFrom) == "UTF-8" ? SourceMap::copied(bytes) : characterMap(bytes, decodedFrom);
+        *map = SourceMap::copied(std::string_view(decoded).substr(mark), mark).then(whole);
+    }
+    decoded.erase(0, mark);
     std::replace(decoded.begin(), decoded.end(), '\0', ' ');
     utf8 = std::move(decoded);
     return MSC_OK;

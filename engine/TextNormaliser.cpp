@@ -40,34 +40,46 @@ char32_t halfWidth(char32_t c, bool markup)
     return c - 0xFEE0;
 }
 
-Text decode(std::string_view utf8, bool markup)
+// map, when given, receives the characters' places in utf8.
+Text decode(std::string_view utf8, bool markup, SourceMap* map)
 {
     Text out;
     out.reserve(utf8.size());
     std::size_t pos = 0;
-    while (pos < utf8.size())
+    while (pos < utf8.size()) {
+        if (map)
+            map->add(out.size(), pos);
         out += halfWidth(nextCodePoint(utf8, pos), markup);
+    }
+    if (map)
+        map->finish(out.size(), utf8.size());
     return out;
 }
 
-std::string encode(TextView text)
+// map, when given, receives the bytes' characters in text.
+std::string encode(TextView text, SourceMap* map)
 {
     std::string out;
     out.reserve(text.size() * 3);
-    for (const char32_t c : text)
-        appendUtf8(out, c);
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (map)
+            map->add(out.size(), i);
+        appendUtf8(out, text[i]);
+    }
+    if (map)
+        map->finish(out.size(), text.size());
     return out;
 }
 
 // English voices: espeak-ng reads the numbers; only the spelled runs are set apart.
-Text readEnglish(TextView in, NumberReading reading)
+Text readEnglish(TextView in, NumberReading reading, SourceMap& map)
 {
-    if (reading != NumberReading::Digits && reading != NumberReading::DigitsFirst)
-        return Text(in);
     Text out;
     std::size_t pos = 0;
+    const bool spelling = reading == NumberReading::Digits || reading == NumberReading::DigitsFirst;
     while (pos < in.size()) {
-        if (!isDigit(in[pos])) {
+        map.add(out.size(), pos);
+        if (!spelling || !isDigit(in[pos])) {
             out += in[pos++];
             continue;
         }
@@ -83,6 +95,7 @@ Text readEnglish(TextView in, NumberReading reading)
         }
         pos = end;
     }
+    map.finish(out.size(), in.size());
     return out;
 }
 
@@ -93,12 +106,22 @@ NumberReading numberReadingFrom(int rdn)
     return rdn >= 0 && rdn <= 3 ? static_cast<NumberReading>(rdn) : NumberReading::ValueFirst;
 }
 
-std::string normaliseText(std::string_view utf8, Script language, NumberReading reading, bool markup)
+std::string normaliseText(std::string_view utf8, Script language, NumberReading reading, bool markup, SourceMap* map)
 {
-    const Text text = decode(utf8, markup);
-    if (language == Script::Latin)
-        return encode(readEnglish(text, reading));
-    return encode(punctuateChinese(readNumbers(text, reading), markup));
+    SourceMap decoded, read, punctuated, encoded;
+    SourceMap* const wanted = map ? &decoded : nullptr;
+    const Text text = decode(utf8, markup, wanted);
+    std::string out;
+    if (language == Script::Latin) {
+        out = encode(readEnglish(text, reading, read), map ? &encoded : nullptr);
+    } else {
+        const Text numbers = readNumbers(text, reading, map ? &read : nullptr);
+        out = encode(punctuateChinese(numbers, markup, map ? &punctuated : nullptr), map ? &encoded : nullptr);
+        encoded = encoded.then(punctuated);
+    }
+    if (map)
+        *map = encoded.then(read).then(decoded);
+    return out;
 }
 
 } // namespace msc

@@ -3,6 +3,7 @@
 #include <string>
 #include <string_view>
 
+#include "SourceMap.h"
 #include "VoiceTable.h"
 
 namespace msc {
@@ -28,8 +29,10 @@ enum class NumberReading {
 // espeak-ng's own reading of numbers, spelled one digit at a time for
 // Digits, and for DigitsFirst where a run is longer than four digits or
 // starts with 0. For the text content of SSML (markup set) no character is
-// made that would read as markup.
-std::string normaliseText(std::string_view utf8, Script language, NumberReading reading, bool markup = false);
+// made that would read as markup. With a map, it receives where each part of
+// the result came from in utf8.
+std::string normaliseText(std::string_view utf8, Script language, NumberReading reading, bool markup = false,
+                          SourceMap* map = nullptr);
 
 // The rdn value as a reading; anything out of range reads as ValueFirst.
 NumberReading numberReadingFrom(int rdn);

@@ -1,7 +1,8 @@
 /* The speech engine library: offline text to speech behind six C functions,
  * with more for the Chinese voices' reading (msc_SetUserLexicon,
- * msc_TextReading) and for long texts (msc_TextCut), which a caller may do
- * without.
+ * msc_TextReading), one that tells how far the audio has come
+ * (msc_AudioTextOffset) and one for long texts (msc_TextCut), which a caller
+ * may do without.
  *
  * One process-wide engine. Calls may come from any thread: every use of the
  * speech back end is serialised inside the library. Each session keeps its own
@@ -121,7 +122,9 @@ MSC_API int QTTSTextPut(const char* sessionId, const char* text, unsigned int te
 
 /* QTTSAudioGet: hands out the next piece of the text's audio.
  * Audio: signed 16-bit little-endian mono PCM at the session's "auf" rate,
- *   in pieces of at most half a second.
+ *   in pieces of at most half a second; a piece also ends where a word's
+ *   audio begins, so that msc_AudioTextOffset after each piece tells where
+ *   the text stands at its end.
  * audioLen (may be null): receives the piece's length in bytes, 0 when none.
  * synthStatus (may be null): MSC_STATUS_MORE while more will come,
  *   MSC_STATUS_DONE with the last piece or after it; also MSC_STATUS_DONE on
@@ -197,6 +200,21 @@ MSC_API const char* msc_TextReading(const char* sessionId, const char* text, uns
  *   MSC_ERROR_INVALID_PARAMETER (null text, textLen 0, maxBytes below 4). */
 MSC_API int msc_TextCut(const char* sessionId, const char* text, unsigned int textLen, unsigned int maxBytes,
                         unsigned int* cutLen);
+
+/* msc_AudioTextOffset: how far in the session's current text the audio
+ * handed out so far by QTTSAudioGet has come.
+ * textOffset (may be null): receives a byte offset into the text as given to
+ *   QTTSTextPut, in its own encoding ("tte") and with any SSML markup
+ *   counted: every word before it has been spoken in the audio handed out,
+ *   and the audio that follows speaks the text from there on. 0 before the
+ *   first piece; it grows with the pieces, by words where the speech back
+ *   end tells of words (else at least by runs of one script and by
+ *   sentences), and never falls back; the text's length in bytes once
+ *   MSC_STATUS_DONE has been reported without an error. Always the start of
+ *   a character (or of markup), never beyond the text. 0 on failure.
+ * Returns 0, MSC_ERROR_NOT_INITIALIZED, MSC_ERROR_INVALID_PARAMETER (null
+ *   id), MSC_ERROR_UNKNOWN_SESSION or MSC_ERROR_NO_TEXT. */
+MSC_API int msc_AudioTextOffset(const char* sessionId, unsigned int* textOffset);
 
 /* msc_ErrorText: a short English description of a code; a static string,
  * never null ("unknown error code" for codes outside MscError). */

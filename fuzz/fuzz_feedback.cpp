@@ -29,16 +29,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         check(type.name.find(';') == std::string::npos && type.name.find(':') == std::string::npos
               && text.find(type.name) != std::string::npos);
 
-    // Records: one per "{" at most, and since records never overlap, all of one field together no
-    // longer than the answer (decoding only shrinks it). The report grows with the answer, not faster.
+    // Records: one per "{" at most and never more than are shown, and since records never overlap, all of one field
+    // together no longer than the answer (decoding only shrinks it). The report grows with the answer, not faster.
     const auto records = parseFeedbackRecords(text);
     size_t fields = 0;
     if (records) {
         check(records->size() <= static_cast<size_t>(std::count(text.begin(), text.end(), '{')));
+        check(records->size() <= kMaxFeedbackRecords);
         for (const FeedbackRecord& record : *records) {
             for (const std::string* field : {&record.name, &record.content, &record.mail, &record.typeName,
-                                             &record.status, &record.time, &record.reply, &record.replyTime})
+                                             &record.status, &record.time, &record.reply, &record.replyTime}) {
+                check(field->size() <= kMaxFeedbackFieldBytes);
                 fields += field->size();
+            }
         }
         check(fields <= 8 * size);
     }

@@ -1,7 +1,7 @@
 // The update installer over arbitrary package bytes: whatever the archive
-// holds, only regular files land, flat in the run directory; nothing is
-// written beside it, no link, device or directory is made, no temporary file
-// is left, and the result says what happened.
+// holds, only regular files land, flat in the run directory, all of them or
+// none; nothing is written beside it, no link, device or directory is made,
+// no temporary file is left, and the result says what happened.
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -11,6 +11,7 @@
 #include <set>
 #include <string>
 #include <system_error>
+#include <vector>
 
 #include "fuzz/FuzzCheck.h"
 #include "online/PackageInstaller.h"
@@ -56,8 +57,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     check(outcome.status == InstallStatus::Installed || outcome.status == InstallStatus::UnpackFailed);
     check(outcome.package == run / "update.rar" && outcome.newProgram == run / "update");
     check(!fs::exists(download));
-    // The package is kept only when it could not be unpacked.
+    // The package is kept only when it could not be unpacked, and then alone: nothing half-installed.
     check(fs::exists(run / "update.rar") == (outcome.status == InstallStatus::UnpackFailed));
+    if (outcome.status == InstallStatus::UnpackFailed)
+        check(outcome.installed == std::vector<fs::path>{run / "update.rar"});
+    // What was left in the package is listed on one line each.
+    for (const std::string& name : outcome.skipped)
+        check(name.find_first_of(std::string("\0\r\n", 3)) == std::string::npos);
 
     // Everything in the run directory is a regular file the outcome names, or the kept package.
     std::set<fs::path> named(outcome.installed.begin(), outcome.installed.end());

@@ -51,8 +51,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         check(msc::isValidUtf8(*raised));
     const msc::VoiceProfile& voice = *msc::findVoice("xiaoyan");
     const bool ssml = !text.empty() && text[0] == '<';
-    const std::string planned = ssml ? msc::sanitizeSsml(text) : std::string(text);
-    for (const msc::SpeechSegment& segment : msc::planSpeech(voice, planned, ssml, 0, &reader))
+    msc::SourceMap filtered;
+    const std::string planned = ssml ? msc::sanitizeSsml(text, &filtered) : std::string(text);
+    // Each segment's words trace back into the text, in the order they are spoken.
+    std::size_t traced = 0;
+    for (const msc::SpeechSegment& segment : msc::planSpeech(voice, planned, ssml, 0, &reader)) {
         check(msc::isValidUtf8(segment.text));
+        const msc::SourceMap source = ssml ? segment.source.then(filtered) : segment.source;
+        for (std::size_t at = 0; at <= segment.text.size(); ++at) {
+            const std::size_t from = source.at(at);
+            check(from >= traced && from <= text.size());
+            traced = from;
+        }
+    }
     return 0;
 }

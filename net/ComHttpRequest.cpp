@@ -6,6 +6,7 @@
 #include "net/CurlTransfer.h"
 #include "net/HeaderText.h"
 #include "net/TextSearch.h"
+#include "net/TransferCancellation.h"
 #include "net/UrlCoding.h"
 
 #include <algorithm>
@@ -75,6 +76,18 @@ std::string headerLinesOf(const std::string& block)
     return end == std::string::npos ? std::string() : block.substr(end + 2);
 }
 
+// The thread's cancel switch, if any, as the watcher of a transfer on this thread: the request ends
+// within a poll (a second at most) once a job it runs in is cancelled.
+class ScopeWatcher final : public TransferWatcher {
+public:
+    ScopeWatcher() : cancel_(threadCancelSwitch()) {}
+    bool abandoned() const override { return cancel_ && cancel_->cancelled(); }
+    void setWakeup(void*) override {}
+
+private:
+    std::shared_ptr<const CancelSwitch> cancel_;
+};
+
 } // namespace
 
 ComTimeouts comTimeoutsFor(int timeoutSeconds)
@@ -98,7 +111,8 @@ std::string SendComHttpRequest(const ComHttpRequest& request)
         return {};
     CURL* handle = easy.get();
     applyCommonHandleSettings(handle);
-    CurlTransfer transfer(handle);
+    ScopeWatcher watcher;
+    CurlTransfer transfer(handle, &watcher);
 
     const ComTimeouts timeouts = comTimeoutsFor(request.timeoutSeconds);
     transfer.setIdleLimit(std::chrono::milliseconds(std::max(timeouts.sendMs, timeouts.receiveMs)));
@@ -107,8 +121,7 @@ std::string SendComHttpRequest(const ComHttpRequest& request)
     curl_easy_setopt(handle, CURLOPT_PROXY, request.proxy.c_str());
     if (!request.proxy.empty() && !request.proxyUser.empty()) {
         if (request.proxyCredentialFlags == CredentialsFor::Server) {
-            curl_easy_setopt(handle, CURLOPT_USERNAME, request.proxyUser.c_str());
-            curl_easy_setopt(handle, CURLOPT_PASSWORD, request.proxyPassword.c_str());
+            transfer.setOriginCredentials(request.proxyUser, request.proxyPassword);
             curl_easy_setopt(handle, CURLOPT_HTTPAUTH, static_cast<long>(CURLAUTH_ANY));
         } else {
             curl_easy_setopt(handle, CURLOPT_PROXYUSERNAME, request.proxyUser.c_str());
@@ -117,7 +130,7 @@ std::string SendComHttpRequest(const ComHttpRequest& request)
         }
     }
 
-    curl_easy_setopt(handle, CURLOPT_URL, requestAddress(request.url).c_str());
+    transfer.setAddress(requestAddress(request.url));
     // Redirects are followed here, step by step, so that each step carries the cookies the
     // earlier ones set, merged into the caller's jar.
     curl_easy_setopt(handle, CURLOPT_FOLLOWLOCATION, 0L);
@@ -156,8 +169,8 @@ std::string SendComHttpRequest(const ComHttpRequest& request)
         list = curl_slist_append(list, "Content-Type:");
     const CurlSlist listOwner(list);
     curl_easy_setopt(handle, CURLOPT_HTTPHEADER, list);
-    if (!stepJar.empty())
-        curl_easy_setopt(handle, CURLOPT_COOKIE, stepJar.c_str());
+    // The jar goes only to the host and port the request was made for, never to another a redirect names.
+    transfer.setOriginCookies(stepJar);
 
     const std::string& payload = request.byteBody.empty() ? request.body : request.byteBody;
     const bool withBody = request.usePost == HttpVerb::Post || !payload.empty();
@@ -176,7 +189,7 @@ std::string SendComHttpRequest(const ComHttpRequest& request)
         : transfer.performFollowingRedirects(withBody, [&](const std::string& target) {
               std::string received = cookiesSetBy(headerLinesOf(transfer.headers()));
               MergeCookies(stepJar, received);
-              curl_easy_setopt(handle, CURLOPT_COOKIE, stepJar.empty() ? nullptr : stepJar.c_str());
+              transfer.setOriginCookies(stepJar);
               return requestAddress(target);
           });
 

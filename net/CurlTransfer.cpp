@@ -1,6 +1,7 @@
 #include "net/CurlTransfer.h"
 
 #include "net/TransferCancellation.h"
+#include "platform/AsciiText.h"
 
 #include <algorithm>
 
@@ -15,6 +16,28 @@ constexpr long long noLimit = 24LL * 3600 * 1000;
 bool stopRequested(const TransferWatcher* watcher)
 {
     return transfersCancelled() || (watcher != nullptr && watcher->abandoned());
+}
+
+// "scheme://host:port" of an address, the default port filled in; empty when it cannot be read.
+std::string originOf(const std::string& url)
+{
+    CURLU* parts = curl_url();
+    if (parts == nullptr)
+        return {};
+    std::string origin;
+    char* scheme = nullptr;
+    char* host = nullptr;
+    char* port = nullptr;
+    if (curl_url_set(parts, CURLUPART_URL, url.c_str(), CURLU_GUESS_SCHEME | CURLU_NON_SUPPORT_SCHEME) == CURLUE_OK
+        && curl_url_get(parts, CURLUPART_SCHEME, &scheme, 0) == CURLUE_OK
+        && curl_url_get(parts, CURLUPART_HOST, &host, 0) == CURLUE_OK
+        && curl_url_get(parts, CURLUPART_PORT, &port, CURLU_DEFAULT_PORT) == CURLUE_OK)
+        origin = lowerAscii(scheme) + "://" + lowerAscii(host) + ":" + port;
+    curl_free(scheme);
+    curl_free(host);
+    curl_free(port);
+    curl_url_cleanup(parts);
+    return origin;
 }
 
 struct MultiGuard {
@@ -110,8 +133,35 @@ long long CurlTransfer::idleTimeLeft() const
     return (idleLimit_ - idle).count();
 }
 
+void CurlTransfer::setAddress(const std::string& url)
+{
+    const std::string origin = originOf(url);
+    if (origin_.empty())
+        origin_ = origin.empty() ? url : origin;
+    // An address that cannot be read is nobody's origin but its own.
+    atOrigin_ = origin_ == (origin.empty() ? url : origin);
+    curl_easy_setopt(handle_, CURLOPT_URL, url.c_str());
+}
+
+void CurlTransfer::setOriginCredentials(std::string userName, std::string password)
+{
+    userName_ = std::move(userName);
+    password_ = std::move(password);
+}
+
+void CurlTransfer::applyOriginBound()
+{
+    const auto text = [this](const std::string& value) {
+        return atOrigin_ && !value.empty() ? value.c_str() : nullptr;
+    };
+    curl_easy_setopt(handle_, CURLOPT_COOKIE, text(originCookies_));
+    curl_easy_setopt(handle_, CURLOPT_USERNAME, text(userName_));
+    curl_easy_setopt(handle_, CURLOPT_PASSWORD, text(password_));
+}
+
 CURLcode CurlTransfer::perform()
 {
+    applyOriginBound();
     connected_ = false;
     lastActivity_ = Clock::now();
     lastDown_ = 0;
@@ -140,7 +190,7 @@ CurlTransfer::performFollowingRedirects(bool withBody,
             curl_easy_setopt(handle_, CURLOPT_HTTPGET, 1L);
             withBody = false;
         }
-        curl_easy_setopt(handle_, CURLOPT_URL, address.c_str());
+        setAddress(address);
     }
 }
 

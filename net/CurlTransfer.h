@@ -36,6 +36,15 @@ public:
     // The longest time without a byte moving, counted once the connection stands; zero: no limit.
     void setIdleLimit(std::chrono::milliseconds limit) { idleLimit_ = limit; }
 
+    // The address of the request. The first one set is the transfer's origin: its scheme, host and port.
+    void setAddress(const std::string& url);
+    // A Cookie line the caller gives (rather than a cookie store) and server credentials belong to the
+    // origin: each request there carries them, and a redirect step to any other host or port goes
+    // without them (a step back to the origin has them again), so that an answer cannot send a
+    // service's cookies or password wherever it likes. Empty: none. Takes effect from the next request.
+    void setOriginCookies(std::string line) { originCookies_ = std::move(line); }
+    void setOriginCredentials(std::string userName, std::string password);
+
     // Runs the handle's transfer to its end: CURLE_OK, or why it failed.
     CURLcode perform();
     // For a handle whose redirects libcurl must not follow itself (CURLOPT_FOLLOWLOCATION off): runs the
@@ -43,7 +52,7 @@ public:
     // (CURLE_TOO_MANY_REDIRECTS beyond), by the rules libcurl and browsers apply: a 303, and a 301 or
     // 302 to a request with a body, go on as a plain GET without the body; 307 and 308 repeat the
     // request as it was. nextAddress turns each target as the answer names it into the address asked
-    // for, and may set options for that step.
+    // for, and may set options for that step; origin cookies and credentials go only where they belong.
     CURLcode performFollowingRedirects(bool withBody,
                                        const std::function<std::string(const std::string& target)>& nextAddress);
 
@@ -62,6 +71,8 @@ private:
 
     // Milliseconds left before the idle limit passes; a day when there is none.
     long long idleTimeLeft() const;
+    // Puts the origin's cookies and credentials on the handle, or takes them off, for the next request.
+    void applyOriginBound();
 
     CURL* handle_;
     TransferWatcher* watcher_;
@@ -73,6 +84,11 @@ private:
     Clock::time_point lastActivity_ = Clock::now();
     curl_off_t lastDown_ = 0;
     curl_off_t lastUp_ = 0;
+    std::string origin_;   // "scheme://host:port" of the first address
+    bool atOrigin_ = true; // the current address is the origin's
+    std::string originCookies_;
+    std::string userName_;
+    std::string password_;
 };
 
 // The most redirects one request follows, whether libcurl follows them or performFollowingRedirects does.

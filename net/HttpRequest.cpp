@@ -25,7 +25,8 @@ RequestInputs inputsOf(const HttpRequest& request, UserAgent agent)
     in.wantHeaders = request.headersOut != nullptr;
     in.useSystemCookies = request.useSystemCookies;
     in.userAgent = userAgentText(agent);
-    in.cancel = request.cancel;
+    // A request made inside a cancellable job ends with it.
+    in.cancel = request.cancel ? request.cancel : threadCancelSwitch();
     return in;
 }
 

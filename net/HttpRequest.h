@@ -50,7 +50,7 @@ struct HttpRequest {
     // While waiting, keep processing the calling thread's Qt events (when a QCoreApplication exists).
     bool pumpMessages = false;
     // When given and thrown (net/TransferCancellation.h), the wait ends within a few hundredths of
-    // a second and the transfer stops, as at the wait limit.
+    // a second and the transfer stops, as at the wait limit. Unset: the thread's scope's switch, if any.
     std::shared_ptr<const CancelSwitch> cancel;
     // Request header lines, each ended by "\r\n". Accept, Referer (the url itself) and
     // Accept-Language are added when missing.

@@ -89,7 +89,7 @@ HttpResult performExchange(RequestExchange& exchange)
 
     const std::string address = std::string(flags.tls ? "https://" : "http://") + host + ":" + std::to_string(port)
         + percentEncodeUnsafeBytes(path);
-    curl_easy_setopt(handle, CURLOPT_URL, address.c_str());
+    transfer.setAddress(address);
     curl_easy_setopt(handle, CURLOPT_FOLLOWLOCATION, 1L);
     curl_easy_setopt(handle, CURLOPT_MAXREDIRS, maxRedirects);
     curl_easy_setopt(handle, CURLOPT_HTTP_VERSION, static_cast<long>(CURL_HTTP_VERSION_1_1));
@@ -99,14 +99,15 @@ HttpResult performExchange(RequestExchange& exchange)
     // The proxy serves plain-HTTP requests only; an empty proxy also keeps the environment's out.
     const std::string proxy = trimSpaces(in.proxy);
     curl_easy_setopt(handle, CURLOPT_PROXY, !flags.tls && !withoutSpaces(proxy).empty() ? proxy.c_str() : "");
-    if (!withoutSpaces(in.userName).empty())
-        curl_easy_setopt(handle, CURLOPT_USERNAME, in.userName.c_str());
-    if (!withoutSpaces(in.password).empty())
-        curl_easy_setopt(handle, CURLOPT_PASSWORD, in.password.c_str());
+    transfer.setOriginCredentials(withoutSpaces(in.userName).empty() ? std::string() : in.userName,
+                                  withoutSpaces(in.password).empty() ? std::string() : in.password);
     curl_easy_setopt(handle, CURLOPT_HTTPAUTH, static_cast<long>(CURLAUTH_ANY));
 
-    if (!trimSpaces(in.cookies).empty() && in.cookies != "null")
-        curl_easy_setopt(handle, CURLOPT_COOKIE, in.cookies.c_str());
+    // The caller's cookies are the service's: libcurl would send them to whatever host a redirect
+    // names, so such a request follows its redirects here, where they go only to the service.
+    const bool cookieLine = !trimSpaces(in.cookies).empty() && in.cookies != "null";
+    if (cookieLine)
+        transfer.setOriginCookies(in.cookies);
 
     std::string block = completeHeaderBlock(in.extraHeaders, in.url);
     if (post && !in.body.empty() && !ContainsText(block, "Content-Type: ", 0, true))
@@ -136,11 +137,12 @@ HttpResult performExchange(RequestExchange& exchange)
     // The verb travels as the caller spelled it. libcurl would keep such a spelling on every
     // redirect step, so those requests follow their redirects here, by the rules libcurl applies.
     const bool spelledVerb = !in.method.empty() && in.method != verb;
-    if (spelledVerb) {
+    if (spelledVerb)
         curl_easy_setopt(handle, CURLOPT_CUSTOMREQUEST, in.method.c_str());
+    const bool byHand = spelledVerb || cookieLine;
+    if (byHand)
         curl_easy_setopt(handle, CURLOPT_FOLLOWLOCATION, 0L);
-    }
-    const CURLcode code = spelledVerb
+    const CURLcode code = byHand
         ? transfer.performFollowingRedirects(post, [](const std::string& target) { return target; })
         : transfer.perform();
     if (code != CURLE_OK)

@@ -27,6 +27,8 @@ struct CancellationPipe {
 };
 CancellationPipe cancellationPipe;
 
+thread_local std::shared_ptr<const CancelSwitch> scopeSwitch;
+
 } // namespace
 
 void cancelAllTransfers()
@@ -47,4 +49,19 @@ bool transfersCancelled()
 int transferCancellationDescriptor()
 {
     return cancellationPipe.readEnd.load(std::memory_order_relaxed);
+}
+
+ThreadCancelScope::ThreadCancelScope(std::shared_ptr<const CancelSwitch> cancel) : previous_(std::move(scopeSwitch))
+{
+    scopeSwitch = std::move(cancel);
+}
+
+ThreadCancelScope::~ThreadCancelScope()
+{
+    scopeSwitch = std::move(previous_);
+}
+
+std::shared_ptr<const CancelSwitch> threadCancelSwitch()
+{
+    return scopeSwitch;
 }

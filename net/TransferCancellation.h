@@ -1,6 +1,7 @@
 #pragma once
 
 #include <atomic>
+#include <memory>
 
 // One switch that stops every transfer of the process at once, for a program that is ending: a
 // request that waits for a slow server must not hold up the close. Once thrown it stays thrown;
@@ -27,3 +28,20 @@ public:
 private:
     std::atomic<bool> cancelled_{false};
 };
+
+// The switch that requests made on this thread carry when their caller gives none: for work that is
+// cancelled as a whole (a job) while it makes requests deep inside code that knows nothing of it,
+// such as a share link's resolver. Set for the life of the scope, on the thread that makes it.
+class ThreadCancelScope {
+public:
+    explicit ThreadCancelScope(std::shared_ptr<const CancelSwitch> cancel);
+    ~ThreadCancelScope();
+    ThreadCancelScope(const ThreadCancelScope&) = delete;
+    ThreadCancelScope& operator=(const ThreadCancelScope&) = delete;
+
+private:
+    std::shared_ptr<const CancelSwitch> previous_;
+};
+
+// The switch of the innermost scope on this thread; null outside any.
+std::shared_ptr<const CancelSwitch> threadCancelSwitch();

@@ -2,6 +2,7 @@
 
 #include "net/RandomText.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <ctime>
 #include <limits>
@@ -10,6 +11,7 @@ namespace {
 
 constexpr std::int64_t secondsPerDay = 86400;
 constexpr std::int64_t eightHours = 8 * 3600;
+constexpr std::int64_t farthestSeconds = std::int64_t{1} << 55;
 
 std::int64_t floorDiv(std::int64_t a, std::int64_t b)
 {
@@ -66,11 +68,12 @@ std::int64_t DateTimeToUnixTime(const DateTime& dateTime, bool inSeconds, bool e
 
 DateTime UnixTimeToDateTime(std::int64_t count, bool inSeconds, bool eightHourEpoch)
 {
-    std::int64_t seconds = inSeconds ? count : floorDiv(count, 1000);
-    // Keeps the epoch shift from overflowing at the very end of the range.
-    if (seconds > std::numeric_limits<std::int64_t>::max() - eightHours)
-        seconds = std::numeric_limits<std::int64_t>::max() - eightHours;
-    seconds += epochOffset(eightHourEpoch);
+    // A count from outside (a service's reply time) may be anything: beyond about a billion years
+    // either way it is held at that bound, so that neither the epoch shift nor the day arithmetic
+    // overflows and the year still fits its field.
+    const std::int64_t seconds =
+        std::clamp(inSeconds ? count : floorDiv(count, 1000), -farthestSeconds, farthestSeconds)
+        + epochOffset(eightHourEpoch);
     const std::int64_t days = floorDiv(seconds, secondsPerDay);
     const std::int64_t secondOfDay = seconds - days * secondsPerDay;
     DateTime dateTime;

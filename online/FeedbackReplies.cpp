@@ -7,6 +7,8 @@
 #include "online/AnswerText.h"
 #include "platform/TextCodec.h"
 
+#include <algorithm>
+
 std::string repliesRequestBody(int productNumber, const std::string& address)
 {
     return "soft=" + std::to_string(productNumber) + "&search=" + UrlEncode(address);
@@ -17,11 +19,11 @@ namespace {
 // The text between each "{" and the next "}", in order; a "{" without a "}" after it gives an empty
 // piece. A "{" whose piece would hold another "{" opens a nested object, which no record is: it gives
 // no piece, so pieces never overlap and an answer of many "{" cannot multiply its size in memory.
-std::vector<std::string> recordPieces(const std::string& list)
+std::vector<std::string> recordPieces(const std::string& list, size_t most)
 {
     std::vector<std::string> pieces;
     size_t end = 0;
-    for (size_t at = list.find('{'); at != std::string::npos; at = list.find('{', at + 1)) {
+    for (size_t at = list.find('{'); at != std::string::npos && pieces.size() < most; at = list.find('{', at + 1)) {
         if (end != std::string::npos && end <= at)
             end = list.find('}', at + 1);
         if (end == std::string::npos)
@@ -32,23 +34,47 @@ std::vector<std::string> recordPieces(const std::string& list)
     return pieces;
 }
 
+// The field's value, no longer than kMaxFeedbackFieldBytes: a longer one ends before the GBK character
+// that would cross the bound.
+std::string boundedField(const std::string& piece, const char* key, bool& cut)
+{
+    std::string value = JsonFieldText(piece, key);
+    if (value.size() <= kMaxFeedbackFieldBytes)
+        return value;
+    size_t end = 0;
+    while (end < value.size()) {
+        const size_t width = static_cast<unsigned char>(value[end]) >= 0x81 ? 2 : 1;
+        if (end + width > kMaxFeedbackFieldBytes)
+            break;
+        end += width;
+    }
+    value.resize(end);
+    cut = true;
+    return value;
+}
+
 } // namespace
 
-std::optional<std::vector<FeedbackRecord>> parseFeedbackRecords(const std::string& answer)
+std::optional<std::vector<FeedbackRecord>> parseFeedbackRecords(const std::string& answer, bool* cut)
 {
     const std::string text = UnescapeUnicode(answerText(answer));
     const std::string list = TextBetweenLast(text, "\"data\":[", "]}");
     if (list.empty())
         return std::nullopt;
-    const std::vector<std::string> pieces = recordPieces(list);
+    // One more than shown, to know whether any was left out.
+    std::vector<std::string> pieces = recordPieces(list, kMaxFeedbackRecords + 1);
+    bool shortened = pieces.size() > kMaxFeedbackRecords;
+    pieces.resize(std::min(pieces.size(), kMaxFeedbackRecords));
     std::vector<FeedbackRecord> records;
     records.reserve(pieces.size());
     for (const std::string& piece : pieces) {
-        records.push_back({JsonFieldText(piece, "name"), JsonFieldText(piece, "content"), JsonFieldText(piece, "mail"),
-                           JsonFieldText(piece, "typeName"), JsonFieldText(piece, "status"),
-                           JsonFieldText(piece, "time"), JsonFieldText(piece, "reply"),
-                           JsonFieldText(piece, "reply_time")});
+        records.push_back({boundedField(piece, "name", shortened), boundedField(piece, "content", shortened),
+                           boundedField(piece, "mail", shortened), boundedField(piece, "typeName", shortened),
+                           boundedField(piece, "status", shortened), boundedField(piece, "time", shortened),
+                           boundedField(piece, "reply", shortened), boundedField(piece, "reply_time", shortened)});
     }
+    if (cut != nullptr)
+        *cut = shortened;
     return records;
 }
 
@@ -82,11 +108,15 @@ std::string feedbackRecordText(const FeedbackRecord& record)
 
 std::string feedbackRepliesReport(const std::string& answer)
 {
-    const std::optional<std::vector<FeedbackRecord>> records = parseFeedbackRecords(answer);
+    bool cut = false;
+    const std::optional<std::vector<FeedbackRecord>> records = parseFeedbackRecords(answer, &cut);
     if (!records)
         return gbk("未获取到你的反馈内容，请确认填写正确或提交过反馈！");
     std::string report;
     for (const FeedbackRecord& record : *records)
         report += feedbackRecordText(record) + "\r\n";
+    if (cut)
+        report += gbk("【提示】：答复过长，已截断（最多显示") + std::to_string(kMaxFeedbackRecords)
+            + gbk("条，每项最多") + std::to_string(kMaxFeedbackFieldBytes) + gbk("字节）。\r\n");
     return report;
 }

@@ -5,6 +5,7 @@
 #include "net/HttpRequest.h"
 #include "net/TextSearch.h"
 #include "net/TransferCancellation.h"
+#include "platform/AsciiText.h"
 #include "platform/FileWriter.h"
 #include "platform/TextCodec.h"
 
@@ -27,6 +28,7 @@ struct Transfer {
     int fd = -1;
     bool answered = false;           // the final response's headers have arrived
     std::uint64_t contentLength = 0; // of the response whose headers are arriving
+    bool encoded = false;            // that response's body is compressed: its length is not the file's
     bool location = false;           // that response names a place to go on to
     DownloadError error = DownloadError::None;
     DownloadProgress state;
@@ -44,10 +46,13 @@ size_t onHeader(char* data, size_t size, size_t count, void* user)
     const std::string line(data, length);
     if (line.rfind("HTTP/", 0) == 0) {
         t->contentLength = 0;
+        t->encoded = false;
         t->location = false;
     }
     if (isHeaderNamed(line, "Content-Length"))
         t->contentLength = static_cast<std::uint64_t>(std::max(0LL, decimalValue(HeaderValue(line))));
+    if (isHeaderNamed(line, "Content-Encoding") && !equalsNoCase(trimmed(HeaderValue(line)), "identity"))
+        t->encoded = true;
     if (isHeaderNamed(line, "Location"))
         t->location = true;
     const bool blankLine = line == "\r\n" || line == "\n";
@@ -62,12 +67,14 @@ size_t onHeader(char* data, size_t size, size_t count, void* user)
         return 0;
     }
     t->answered = true;
-    t->fd = ::open(t->target->c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    // A new file, whatever was at the name: a link planted there is replaced, never written through.
+    t->fd = OpenFreshFile(*t->target, 0644);
     if (t->fd < 0) {
         t->error = DownloadError::LocalFile;
         return 0;
     }
-    t->state.total = t->contentLength;
+    // The body is decoded as it comes, so the length of a compressed one says nothing of the file's.
+    t->state.total = t->encoded ? 0 : t->contentLength;
     t->start = Clock::now();
     return length;
 }

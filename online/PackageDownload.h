@@ -25,7 +25,8 @@ std::string downloadErrorText(DownloadError error);
 
 // What the progress handler is told after every block written.
 struct DownloadProgress {
-    std::uint64_t total = 0;         // the announced length in bytes, 0 when the server sent none
+    std::uint64_t total = 0;         // the announced length in bytes; 0 when the server sent none, or sent
+                                     // the length of a compressed body
     std::uint64_t written = 0;       // bytes written to the target so far
     std::uint64_t milliseconds = 10; // since the transfer began; 10 when that is still 0
     std::uint64_t received = 0;      // bytes received in this transfer
@@ -45,8 +46,9 @@ public:
 
     void setProgressHandler(ProgressHandler handler) { progress_ = std::move(handler); }
 
-    // Blocks until the download has ended. The target is created (or truncated) once the server has
-    // answered; a failed or cancelled download leaves what was written so far.
+    // Blocks until the download has ended. The target is made anew once the server has answered (a link
+    // planted at its name is replaced, not followed); a failed or cancelled download leaves what was
+    // written so far.
     DownloadError run();
 
     void cancel();

@@ -1,5 +1,6 @@
 #include "online/PackageInstaller.h"
 
+#include "online/RarHeaders.h"
 #include "platform/AsciiText.h"
 #include "platform/FileWriter.h"
 #include "platform/TextCodec.h"
@@ -12,10 +13,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 
 namespace fs = std::filesystem;
@@ -64,33 +67,116 @@ std::string entryBaseName(const char* path)
     return name;
 }
 
-// The entry's data into a fresh file beside the target, which then takes the target's name: whatever
-// was there (a running program, a mapped library, a link) keeps its own contents.
-bool extractEntry(archive* a, const fs::path& target)
+bool controlCharacter(unsigned char byte)
 {
-    std::string pattern = (target.parent_path() / ".langque-unpack-XXXXXX").string();
-    FileDescriptor fd(::mkostemp(pattern.data(), O_CLOEXEC));
+    return byte < 0x20 || byte == 0x7F;
+}
+
+// A name a file may take: UTF-8 without control characters (C0, DEL, C1), which would end a line of a
+// listing or a log, or stand for nothing on the screen.
+bool usableName(std::string_view name)
+{
+    if (!convert(name, Encoding::Utf8, Encoding::Utf16Le, Unmappable::Fail))
+        return false;
+    for (size_t i = 0; i < name.size(); ++i) {
+        const auto byte = static_cast<unsigned char>(name[i]);
+        if (controlCharacter(byte))
+            return false;
+        if (byte == 0xC2 && i + 1 < name.size() && static_cast<unsigned char>(name[i + 1]) <= 0x9F)
+            return false;
+    }
+    return true;
+}
+
+// How a skipped entry's name is shown: UTF-8, whatever it held, one line.
+std::string shownName(std::string_view name)
+{
+    std::string shown = convert(name, Encoding::Utf8, Encoding::Utf8, Unmappable::Replace).value_or("?");
+    for (char& c : shown) {
+        if (controlCharacter(static_cast<unsigned char>(c)))
+            c = '?';
+    }
+    return shown;
+}
+
+// An entry's name as UTF-8 whatever the locale; the raw name when the library cannot convert it.
+std::string entryName(archive_entry* entry)
+{
+    if (const char* name = archive_entry_pathname_utf8(entry))
+        return name;
+    const char* raw = archive_entry_pathname(entry);
+    return raw != nullptr ? raw : "";
+}
+
+// Why a package must not be unpacked, looking at its headers and its stored data; empty when it may be.
+std::string packageProblem(const fs::path& archivePath)
+{
+    FileDescriptor fd(::open(archivePath.c_str(), O_RDONLY | O_CLOEXEC));
+    struct stat status {};
+    if (fd.get() < 0 || ::fstat(fd.get(), &status) != 0 || !S_ISREG(status.st_mode))
+        return "the package cannot be read";
+    const auto headers = ReadRarHeaders(fd.get(), static_cast<std::uint64_t>(status.st_size), kMostPackageEntries);
+    if (!headers)
+        return "not a RAR archive whose headers can all be read";
+    if (headers->size() > kMostPackageEntries)
+        return "more than " + std::to_string(kMostPackageEntries) + " entries";
+    std::uint64_t total = 0;
+    for (const RarFileHeader& file : *headers) {
+        if (file.directory || file.redirection || !file.sizeKnown)
+            continue;
+        if (file.unpackedSize > kMostPackageBytes - total)
+            return "more than " + std::to_string(kMostPackageBytes) + " bytes once unpacked";
+        total += file.unpackedSize;
+    }
+    for (const RarFileHeader& file : *headers) {
+        // A stored entry is its own data: the archive library hands it out unchecked.
+        if (!file.directory && !file.redirection && file.stored && !file.encrypted && file.crc32) {
+            if (!file.sizeKnown || file.packedSize != file.unpackedSize
+                || FileRangeCrc32(fd.get(), file.dataOffset, file.packedSize) != file.crc32)
+                return "the data of " + shownName(file.name) + " does not match its checksum";
+        }
+    }
+    return {};
+}
+
+struct Pending {
+    fs::path temporary;
+    fs::path target;
+};
+
+void discard(const std::vector<Pending>& pending)
+{
+    for (const Pending& file : pending)
+        ::unlink(file.temporary.c_str());
+}
+
+// The entry's data into a fresh, locked file beside the target; false when the data is broken, is not
+// the size the entry announced, or would take the package past its size limit.
+bool extractEntry(archive* a, archive_entry* entry, const fs::path& destination, std::uint64_t& total,
+                  std::vector<Pending>& pending, const fs::path& target)
+{
+    std::string pattern = (destination / ".langque-unpack-XXXXXX").string();
+    FileDescriptor fd(CreateLockedTemporary(pattern));
     if (fd.get() < 0)
         return false;
-    const fs::path temporary = pattern;
-    bool ok = true;
+    pending.push_back({pattern, target});
+    const auto announced = static_cast<std::uint64_t>(std::max<la_int64_t>(0, archive_entry_size(entry)));
+    std::uint64_t written = 0;
     char buffer[64 * 1024];
     for (;;) {
         const la_ssize_t n = archive_read_data(a, buffer, sizeof buffer);
         if (n == 0)
             break;
-        if (n < 0 || !WriteAllBytes(fd.get(), std::string_view(buffer, static_cast<size_t>(n)))) {
-            ok = false;
-            break;
-        }
+        if (n < 0)
+            return false;
+        const auto got = static_cast<std::uint64_t>(n);
+        written += got;
+        total += got;
+        if (written > announced || total > kMostPackageBytes
+            || !WriteAllBytes(fd.get(), std::string_view(buffer, static_cast<size_t>(n))))
+            return false;
     }
-    ok = ::fchmod(fd.get(), 0644) == 0 && ok;
-    ok = fd.close() && ok;
-    if (ok)
-        ok = ::rename(temporary.c_str(), target.c_str()) == 0;
-    if (!ok)
-        ::unlink(temporary.c_str());
-    return ok;
+    return written == announced && ::fchmod(fd.get(), 0644) == 0 && ::fsync(fd.get()) == 0;
 }
 
 bool isSha256Text(const std::string& text)
@@ -123,8 +209,23 @@ std::string installErrorText(const InstallOutcome& outcome)
 
 std::string packageBaseName(const std::string& packageFileName)
 {
-    const std::string name = entryBaseName(packageFileName.c_str());
+    // In UTF-8, unlike GBK, no byte of a character can be taken for a "\\".
+    std::string name = entryBaseName(utf8(packageFileName).c_str());
+    for (char& c : name) {
+        if (controlCharacter(static_cast<unsigned char>(c)))
+            c = '_';
+    }
     return name.empty() ? std::string("temp.rar") : name;
+}
+
+std::string skippedEntriesText(const InstallOutcome& outcome)
+{
+    if (outcome.skipped.empty())
+        return {};
+    std::string text = gbk("更新包中的以下条目不是普通文件或名称无效，未解压：");
+    for (const std::string& name : outcome.skipped)
+        text += "\r\n" + gbk(name);
+    return text;
 }
 
 fs::path newProgramFor(const fs::path& package)
@@ -163,34 +264,66 @@ std::string fileSha256(const fs::path& file)
     return lowerHex(std::string_view(reinterpret_cast<const char*>(digest), length));
 }
 
-bool ExtractPackage(const fs::path& archivePath, const fs::path& destination, std::vector<fs::path>& installed)
+Extraction ExtractPackage(const fs::path& archivePath, const fs::path& destination)
 {
+    Extraction result;
+    result.problem = packageProblem(archivePath);
+    if (!result.problem.empty())
+        return result;
     const std::unique_ptr<archive, ArchiveDeleter> a(archive_read_new());
     if (!a)
-        return false;
+        return result;
     archive_read_support_format_rar(a.get());
     archive_read_support_format_rar5(a.get());
-    if (archive_read_open_filename(a.get(), archivePath.c_str(), 64 * 1024) != ARCHIVE_OK)
-        return false;
+    if (archive_read_open_filename(a.get(), archivePath.c_str(), 64 * 1024) != ARCHIVE_OK) {
+        result.problem = "the archive cannot be opened";
+        return result;
+    }
+    RemoveStaleTemporaries(destination, ".langque-unpack-");
     const std::string ownName = archivePath.filename().string();
+    std::vector<Pending> pending;
+    std::uint64_t total = 0;
     archive_entry* entry = nullptr;
     for (;;) {
         const int status = archive_read_next_header(a.get(), &entry);
         if (status == ARCHIVE_EOF)
-            return true;
-        if (status != ARCHIVE_OK && status != ARCHIVE_WARN)
-            return false;
-        if (archive_entry_filetype(entry) != AE_IFREG || archive_entry_hardlink(entry) != nullptr
-            || archive_entry_symlink(entry) != nullptr)
+            break;
+        if (status != ARCHIVE_OK && status != ARCHIVE_WARN) {
+            result.problem = archive_error_string(a.get()) != nullptr ? archive_error_string(a.get()) : "broken";
+            discard(pending);
+            return result;
+        }
+        if (archive_entry_filetype(entry) == AE_IFDIR)
             continue;
-        const std::string name = entryBaseName(archive_entry_pathname(entry));
+        const std::string name = entryBaseName(entryName(entry).c_str());
         if (name.empty() || name == ownName)
             continue;
-        const fs::path target = destination / name;
-        if (!extractEntry(a.get(), target))
-            return false;
-        installed.push_back(target);
+        // A junction or a copy of another entry comes as a regular file without a size of its own:
+        // unpacked, it would empty the file of its name.
+        if (archive_entry_filetype(entry) != AE_IFREG || archive_entry_hardlink(entry) != nullptr
+            || archive_entry_symlink(entry) != nullptr || archive_entry_size_is_set(entry) == 0 || !usableName(name)) {
+            result.skipped.push_back(shownName(name));
+            continue;
+        }
+        if (!extractEntry(a.get(), entry, destination, total, pending, destination / name)) {
+            result.problem = "the data of " + name + " is broken or not of its announced size";
+            discard(pending);
+            return result;
+        }
     }
+    // Everything is on the disk: only now does any of it take its place, the later of two entries of
+    // one name last.
+    for (size_t i = 0; i < pending.size(); ++i) {
+        if (::rename(pending[i].temporary.c_str(), pending[i].target.c_str()) != 0) {
+            result.problem = pending[i].target.string() + ": " + std::strerror(errno);
+            discard({pending.begin() + static_cast<std::ptrdiff_t>(i), pending.end()});
+            return result;
+        }
+        if (std::find(result.installed.begin(), result.installed.end(), pending[i].target) == result.installed.end())
+            result.installed.push_back(pending[i].target);
+    }
+    result.complete = true;
+    return result;
 }
 
 InstallOutcome InstallPackage(const fs::path& download, const fs::path& runDirectory,
@@ -212,10 +345,14 @@ InstallOutcome InstallPackage(const fs::path& download, const fs::path& runDirec
     outcome.newProgram = newProgramFor(outcome.package);
     const std::string name = outcome.package.filename().string();
     if (name.size() > 4 && name.compare(name.size() - 4, 4, ".rar") == 0) {
-        if (!ExtractPackage(outcome.package, runDirectory, outcome.installed)) {
+        Extraction extraction = ExtractPackage(outcome.package, runDirectory);
+        outcome.skipped = std::move(extraction.skipped);
+        outcome.problem = std::move(extraction.problem);
+        if (!extraction.complete) {
             outcome.status = InstallStatus::UnpackFailed;
             return outcome;
         }
+        outcome.installed.insert(outcome.installed.end(), extraction.installed.begin(), extraction.installed.end());
         std::error_code ignored;
         fs::remove(outcome.package, ignored);
         std::erase(outcome.installed, outcome.package);

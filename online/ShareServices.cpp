@@ -58,14 +58,25 @@ PackageNameFromUrl packageNameFromUrl(const std::string& url)
     return {name, extension.size() <= 4};
 }
 
+ShareResolution ResolveShareLink(ResolverContext& context)
+{
+    const std::string link = context.online.DownloadLink;
+    ShareResolution resolution{link, {}}; // a link of no known service is the address itself
+    if (const ShareService* service = recognizeShareService(link))
+        resolution.address =
+            service->resolver != nullptr ? service->resolver(link, resolution.fileName, context) : std::string();
+    return resolution;
+}
+
 bool ResolveDownloadLink(ResolverContext& context, Dialogs& dialogs, Browser& browser)
 {
-    OnlineState& online = context.online;
-    const std::string link = online.DownloadLink;
-    std::string fileName;
-    std::string address = link; // a link of no known service is the address itself
-    if (const ShareService* service = recognizeShareService(link))
-        address = service->resolver != nullptr ? service->resolver(link, fileName, context) : std::string();
+    return AcceptShareResolution(ResolveShareLink(context), context.online, dialogs, browser);
+}
+
+bool AcceptShareResolution(const ShareResolution& resolution, OnlineState& online, Dialogs& dialogs, Browser& browser)
+{
+    const std::string& address = resolution.address;
+    std::string fileName = resolution.fileName;
     online.ResolvedUrl = address;
     if (address.empty()) {
         online.PackageFileName = fileName;

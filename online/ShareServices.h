@@ -67,8 +67,22 @@ struct PackageNameFromUrl {
 };
 PackageNameFromUrl packageNameFromUrl(const std::string& url);
 
-// Turns online.DownloadLink into online.ResolvedUrl and online.PackageFileName. True when both are usable;
-// otherwise the user has been asked whether to download by hand (and the browser opened on Yes).
+// What a share link resolved to: the package's address (empty on failure) and the name the service
+// gave it (GBK; empty when it gave none).
+struct ShareResolution {
+    std::string address;
+    std::string fileName;
+};
+
+// The network half of the resolution of context.online.DownloadLink: it asks the service, shows
+// nothing and may run on any thread (the captcha window is reached through context).
+ShareResolution ResolveShareLink(ResolverContext& context);
+// The other half, on the window's thread: sets online.ResolvedUrl and online.PackageFileName. True when
+// both are usable; otherwise the user has been asked whether to download by hand (and the browser
+// opened on Yes).
+bool AcceptShareResolution(const ShareResolution& resolution, OnlineState& online, Dialogs& dialogs, Browser& browser);
+
+// Both halves at once.
 bool ResolveDownloadLink(ResolverContext& context, Dialogs& dialogs, Browser& browser);
 
 // The address a manual download opens: the link with every "#" shown as "#密码:" (GBK).

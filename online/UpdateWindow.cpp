@@ -28,11 +28,20 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// The button's caption is the update's state.
-const QString idleCaption = QStringLiteral("开始更新(&U)");
-const QString resolvingCaption = QStringLiteral("准备中...");
-const QString downloadingCaption = QStringLiteral("更新中...");
-const QString doneCaption = QStringLiteral("更新完成");
+QString captionOf(UpdateState state)
+{
+    switch (state) {
+    case UpdateState::Resolving:
+        return QStringLiteral("准备中...");
+    case UpdateState::Downloading:
+        return QStringLiteral("更新中...");
+    case UpdateState::Done:
+        return QStringLiteral("更新完成");
+    case UpdateState::Idle:
+        break;
+    }
+    return QStringLiteral("开始更新(&U)");
+}
 
 // The UTF-16 unit written as four hex digits from the position on, or nullopt.
 std::optional<char16_t> hexUnit(const QString& text, qsizetype at)
@@ -108,9 +117,7 @@ UpdateWindow::UpdateWindow(UpdateEnvironment environment, QWidget* parent)
 
 UpdateWindow::~UpdateWindow()
 {
-    abandonDownload();
-    if (manualOpener_.joinable())
-        manualOpener_.join();
+    abandonJob();
 }
 
 void UpdateWindow::buildLayout()
@@ -144,7 +151,7 @@ void UpdateWindow::buildLayout()
     bar_->setValue(0);
     bar_->setTextVisible(false);
     percent_ = label(updatePage, "标签_已完成百分比", "已完成：0%", 8, 186, 160, 18);
-    startButton_ = place(new QPushButton(idleCaption, updatePage), "按钮_开始更新", 110, 208, 100, 28);
+    startButton_ = place(new QPushButton(captionOf(state_), updatePage), "按钮_开始更新", 110, 208, 100, 28);
     manualLink_ = label(updatePage, "标签1", "点击手动下载最新版", 8, 240, 160, 18);
     manualLink_->setCursor(Qt::PointingHandCursor);
     manualLink_->setStyleSheet(QStringLiteral("color: #0645ad; text-decoration: underline;"));
@@ -165,61 +172,98 @@ void UpdateWindow::buildLayout()
     connect(closeButton, &QPushButton::clicked, this, [this] { CloseUpdateWindow(); });
 }
 
+void UpdateWindow::setState(UpdateState state)
+{
+    state_ = state;
+    startButton_->setText(captionOf(state));
+    startButton_->setEnabled(state == UpdateState::Idle || state == UpdateState::Done);
+}
+
+void UpdateWindow::startJob(BackgroundJob::Work work, void (UpdateWindow::*whenFinished)())
+{
+    // The last job has ended; it may still be delivering its end, so it goes once that is done.
+    if (job_ != nullptr)
+        job_->deleteLater();
+    job_ = new BackgroundJob(std::move(work), this);
+    connect(job_, &BackgroundJob::finished, this, whenFinished);
+    connect(job_, &BackgroundJob::progressed, this, &UpdateWindow::showProgress);
+    job_->start();
+}
+
 void UpdateWindow::StartUpdate()
 {
-    if (worker_.joinable())
+    if (state_ != UpdateState::Idle)
         return;
-    const QString caption = startButton_->text();
-    startButton_->setText(resolvingCaption);
-    startButton_->setEnabled(false);
-    ResolverContext context{env_.online, env_.openCaptchaWindow};
-    if (!ResolveDownloadLink(context, env_.dialogs, env_.browser)) {
-        startButton_->setText(caption);
-        startButton_->setEnabled(true);
+    setState(UpdateState::Resolving);
+    resolving_ = env_.online;
+    resolution_ = {};
+    startJob([this](BackgroundJob::Context& context) { resolveOnJob(context); }, &UpdateWindow::resolutionFinished);
+}
+
+void UpdateWindow::resolveOnJob(BackgroundJob::Context& job)
+{
+    std::function<void()> captcha;
+    if (env_.openCaptchaWindow)
+        captcha = [this, &job] { job.runOnWindowThread([this] { openCaptchaWindow(); }); };
+    ResolverContext context{resolving_, captcha};
+    resolution_ = ResolveShareLink(context);
+}
+
+void UpdateWindow::openCaptchaWindow()
+{
+    // The captcha window works on the program's values: they carry the resolver's picture there and its code back.
+    env_.online.CaptchaImageUrl = resolving_.CaptchaImageUrl;
+    env_.online.CaptchaCode = resolving_.CaptchaCode;
+    env_.openCaptchaWindow();
+    resolving_.CaptchaCode = env_.online.CaptchaCode;
+}
+
+void UpdateWindow::resolutionFinished()
+{
+    // What a resolver may change of the online values.
+    env_.online.DownloadLink = resolving_.DownloadLink;
+    env_.online.CaptchaImageUrl = resolving_.CaptchaImageUrl;
+    env_.online.CaptchaCode = resolving_.CaptchaCode;
+    if (!AcceptShareResolution(resolution_, env_.online, env_.dialogs, env_.browser)) {
+        setState(UpdateState::Idle);
         return;
     }
+    startDownload();
+}
+
+void UpdateWindow::startDownload()
+{
     std::error_code ignored;
     fs::create_directories(env_.runDirectory, ignored);
     updateTempFile_ = env_.runDirectory / "gx.tmp";
-    download_ = std::make_unique<PackageDownload>(env_.online.ResolvedUrl, env_.online.DownloadLink, updateTempFile_);
-    download_->setProgressHandler([this](const DownloadProgress& progress) { ShowDownloadProgress(progress); });
-    worker_ = std::thread([this] { DownloadAndInstall(); });
-    startButton_->setText(downloadingCaption);
+    resolvedUrl_ = env_.online.ResolvedUrl;
+    referer_ = env_.online.DownloadLink;
+    packageFileName_ = env_.online.PackageFileName;
+    sha256_ = env_.online.productInfo.sha256;
+    downloadError_ = DownloadError::None;
+    outcome_ = {};
+    setState(UpdateState::Downloading);
+    startJob([this](BackgroundJob::Context& context) { downloadOnJob(context); }, &UpdateWindow::downloadFinished);
 }
 
-void UpdateWindow::DownloadAndInstall()
+void UpdateWindow::downloadOnJob(BackgroundJob::Context& job)
 {
-    // Everything the worker reads was fixed before it started; the window only hears from it by queued calls.
-    const DownloadError error = download_->run();
-    InstallOutcome outcome;
-    if (error == DownloadError::None)
-        outcome = InstallPackage(updateTempFile_, env_.runDirectory, env_.online.PackageFileName,
-                                 env_.online.productInfo.sha256);
-    QMetaObject::invokeMethod(
-        this, [this, error, outcome] { finishDownload(error, outcome); }, Qt::QueuedConnection);
+    PackageDownload download(resolvedUrl_, referer_, updateTempFile_);
+    download.setProgressHandler([&job](const DownloadProgress& progress) {
+        job.setProgress(progress.written, progress.total,
+                        progress.milliseconds > 0 ? progress.received * 1000 / progress.milliseconds : 0);
+    });
+    job.onCancel([&download] { download.cancel(); });
+    downloadError_ = download.run();
+    job.onCancel({});
+    if (downloadError_ == DownloadError::None && !job.cancelled())
+        outcome_ = InstallPackage(updateTempFile_, env_.runDirectory, packageFileName_, sha256_);
 }
 
-void UpdateWindow::ShowDownloadProgress(const DownloadProgress& progress)
+void UpdateWindow::showProgress(quint64 processed, quint64 total, quint64 perSecond)
 {
-    // However fast the blocks come, at most one display is waiting for the window.
-    const std::lock_guard lock(progressMutex_);
-    latest_ = progress;
-    if (progressPosted_)
-        return;
-    progressPosted_ = true;
-    QMetaObject::invokeMethod(
-        this, [this] { showLatestProgress(); }, Qt::QueuedConnection);
-}
-
-void UpdateWindow::showLatestProgress()
-{
-    DownloadProgress progress;
-    {
-        const std::lock_guard lock(progressMutex_);
-        progress = latest_;
-        progressPosted_ = false;
-    }
-    const DownloadProgressDisplay display = downloadProgressDisplay(progress);
+    // A rate in bytes a second is what the display makes of bytes received over a thousand milliseconds.
+    const DownloadProgressDisplay display = downloadProgressDisplay({total, processed, 1000, perSecond});
     speed_->setText(toQString(display.speed));
     percent_->setText(toQString(display.percent));
     total_->setText(toQString(display.total));
@@ -231,37 +275,36 @@ void UpdateWindow::showLatestProgress()
     }
 }
 
-void UpdateWindow::finishDownload(DownloadError error, const InstallOutcome& outcome)
+void UpdateWindow::downloadFinished()
 {
-    waitForWorker();
-    if (finishing_ || error == DownloadError::Cancelled)
+    if (finishing_ || downloadError_ == DownloadError::Cancelled)
         return;
-    showLatestProgress();
-    if (error != DownloadError::None) {
-        env_.dialogs.showBox({downloadErrorText(error), {}, BoxButtons::Ok, BoxIcon::Warning});
+    // A question about the download still open ("是否确认退出？") has lost its subject.
+    env_.dialogs.dismissOpenBoxes();
+    if (downloadError_ != DownloadError::None) {
+        env_.dialogs.showBox({downloadErrorText(downloadError_), {}, BoxButtons::Ok, BoxIcon::Warning});
         endProgram();
         return;
     }
-    outcome_ = outcome;
-    if (outcome.status != InstallStatus::Installed) {
-        env_.dialogs.showBox({installErrorText(outcome), {}, BoxButtons::Ok, BoxIcon::Warning});
+    if (outcome_.status != InstallStatus::Installed) {
+        env_.dialogs.showBox({installErrorText(outcome_), {}, BoxButtons::Ok, BoxIcon::Warning});
         endProgram();
         return;
     }
     tabs_->setTabEnabled(1, true);
     tabs_->setCurrentIndex(1);
-    startButton_->setText(doneCaption);
-    startButton_->setEnabled(true);
+    setState(UpdateState::Done);
+    if (!outcome_.skipped.empty())
+        env_.dialogs.showBox({skippedEntriesText(outcome_), {}, BoxButtons::Ok, BoxIcon::Information});
 }
 
 bool UpdateWindow::CloseUpdateWindow()
 {
     if (finishing_)
         return true;
-    const QString state = startButton_->text();
-    if (state == downloadingCaption)
+    if (state_ == UpdateState::Resolving || state_ == UpdateState::Downloading)
         return ConfirmUpdateExit();
-    if (state == doneCaption) {
+    if (state_ == UpdateState::Done) {
         if (runNew_->isChecked() && !outcome_.newProgram.empty())
             env_.launcher.startDetached(outcome_.newProgram);
         // The running program's file can go at once: the process keeps its image until it ends.
@@ -276,12 +319,13 @@ bool UpdateWindow::CloseUpdateWindow()
 
 bool UpdateWindow::ConfirmUpdateExit()
 {
-    if (!startButton_->isEnabled()) {
+    if (state_ == UpdateState::Resolving || state_ == UpdateState::Downloading) {
         const MessageBoxRequest question{gbk("软件正在更新，是否确认退出？"), gbk("询问"), BoxButtons::OkCancel,
                                          BoxIcon::Question};
-        if (!env_.dialogs.showBox(question))
+        // The job goes on while the question is open; if it ends meanwhile, the question is closed unanswered.
+        if (!env_.dialogs.showBox(question) || finishing_)
             return false;
-        abandonDownload();
+        abandonJob();
     }
     endProgram();
     return true;
@@ -294,25 +338,21 @@ void UpdateWindow::RemoveUpdateFiles()
         fs::remove(updateTempFile_, ignored);
 }
 
-void UpdateWindow::abandonDownload()
+void UpdateWindow::abandonJob()
 {
-    if (!worker_.joinable())
+    if (job_ == nullptr || !job_->running())
         return;
-    download_->cancel();
-    worker_.join();
-    RemoveUpdateFiles();
+    job_->cancel();
+    job_->wait();
+    if (state_ == UpdateState::Downloading)
+        RemoveUpdateFiles();
 }
 
 void UpdateWindow::endProgram()
 {
     finishing_ = true;
+    env_.dialogs.dismissOpenBoxes();
     done(QDialog::Rejected);
-}
-
-void UpdateWindow::waitForWorker()
-{
-    if (worker_.joinable())
-        worker_.join();
 }
 
 void UpdateWindow::closeEvent(QCloseEvent* event)
@@ -335,16 +375,14 @@ bool UpdateWindow::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == manualLink_ && event->type() == QEvent::MouseButtonPress
         && static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
-        if (manualOpener_.joinable())
-            manualOpener_.join();
-        manualOpener_ = std::thread(
-            [link = env_.online.DownloadLink, &browser = env_.browser] { OpenManualDownload(link, browser); });
+        // On the window's thread, as the toolkit wants: the opener is started, not waited for.
+        OpenManualDownload(env_.online.DownloadLink, env_.browser);
         return true;
     }
     if (watched == picture_ && event->type() == QEvent::MouseButtonDblClick
         && (static_cast<QMouseEvent*>(event)->modifiers() & Qt::ControlModifier)) {
         // The one way out that lets start-up go on; a download in progress is abandoned without a trace.
-        abandonDownload();
+        abandonJob();
         finishing_ = true;
         done(QDialog::Accepted);
         return true;

@@ -77,7 +77,7 @@ private:
     std::string localVersion_;
     MandatoryUpdate mandatory_ = MandatoryUpdate::Forced;
     Handlers handlers_;
-    BackgroundJob<std::string> query_;
+    ResultJob<std::string> query_;
     QTimer offerRetry_;
     bool offerPending_ = false;
     unsigned cancellations_ = 0;

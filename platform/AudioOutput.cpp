@@ -13,7 +13,6 @@
 #include <condition_variable>
 #include <map>
 #include <mutex>
-#include <set>
 
 namespace {
 
@@ -24,7 +23,8 @@ constexpr int kBufferMs = 400;
 // before this has passed, or the server drops the end of the sound.
 constexpr int kTailMs = kBufferMs + 300;
 constexpr int kGiveUpMs = 30000;
-constexpr int kPollMs = 100;
+// How often the played time is taken from the sink: often enough for a display to follow the speech.
+constexpr int kPollMs = 10;
 
 QAudioFormat::SampleFormat qtSampleFormat(PcmSound::Sample sample)
 {
@@ -47,20 +47,36 @@ struct AudioOutput::Shared {
     QThread* thread = nullptr;
     Worker* worker = nullptr;
 
+    // A channel's sound as the caller sees it: there from play() until it ends or is stopped.
+    // Each play() makes a new sound, so that what the audio thread reports of an older one is
+    // not taken for the new one.
+    struct Sound {
+        std::uint64_t number = 0;
+        Progress progress;
+    };
+
     mutable std::mutex mutex;
     mutable std::condition_variable settled;
     std::uint64_t posted = 0;
     std::uint64_t done = 0;
-    std::set<std::string> active;
+    std::uint64_t lastSound = 0;
+    std::map<std::string, Sound> sounds;
     std::atomic<bool> deviceFound{true}; // until a look finds none
 
-    void setActive(const std::string& channel, bool on)
+    // The audio thread's news of a sound: gone (ended, failed) or played this far.
+    void soundGone(const std::string& channel, std::uint64_t number)
     {
         std::lock_guard lock(mutex);
-        if (on)
-            active.insert(channel);
-        else
-            active.erase(channel);
+        const auto found = sounds.find(channel);
+        if (found != sounds.end() && found->second.number == number)
+            sounds.erase(found);
+    }
+    void soundPlayed(const std::string& channel, std::uint64_t number, std::chrono::microseconds played)
+    {
+        std::lock_guard lock(mutex);
+        const auto found = sounds.find(channel);
+        if (found != sounds.end() && found->second.number == number)
+            found->second.progress.played = played;
     }
 };
 
@@ -72,12 +88,12 @@ public:
     // Takes a look at the output device, for available().
     void probe() { shared_.deviceFound = !QMediaDevices::defaultAudioOutput().isNull(); }
 
-    void start(const std::string& channel, PcmSound sound)
+    void start(const std::string& channel, std::uint64_t number, PcmSound sound)
     {
         const QAudioDevice device = QMediaDevices::defaultAudioOutput();
         shared_.deviceFound = !device.isNull();
         if (device.isNull())
-            return;
+            return shared_.soundGone(channel, number);
         QAudioFormat format;
         format.setSampleRate(sound.sampleRate);
         format.setChannelCount(sound.channels);
@@ -95,10 +111,11 @@ public:
             || sink->error() == QAudio::FatalError) {
             shared_.deviceFound = false;
             sink->deleteLater();
-            return;
+            return shared_.soundGone(channel, number);
         }
-        voices_[channel] = sink;
-        shared_.setActive(channel, true);
+        auto timing = std::make_shared<Timing>();
+        timing->sinceStart.start();
+        voices_[channel] = {sink, number, timing};
 
         connect(sink, &QAudioSink::stateChanged, this, [this, channel, sink](QAudio::State state) {
             if (state == QAudio::StoppedState && sink->error() != QAudio::NoError)
@@ -106,19 +123,17 @@ public:
         });
         // Released once the server reports the whole sound played, and its own latency has
         // passed too; a server that never gets there is given up on well after the end.
-        struct Progress {
-            QElapsedTimer sinceStart;
-            QElapsedTimer sincePlayed;
-        };
-        auto progress = std::make_shared<Progress>();
-        progress->sinceStart.start();
         auto* done = new QTimer(sink);
-        connect(done, &QTimer::timeout, this, [this, channel, sink, buffer, progress, durationMs] {
-            const bool played = buffer->atEnd() && sink->processedUSecs() >= durationMs * 1000;
-            if (played && !progress->sincePlayed.isValid())
-                progress->sincePlayed.start();
-            if ((played && progress->sincePlayed.elapsed() >= kTailMs)
-                || progress->sinceStart.elapsed() > durationMs + kGiveUpMs)
+        connect(done, &QTimer::timeout, this, [this, channel, number, sink, buffer, timing, durationMs] {
+            const qint64 processed = sink->processedUSecs();
+            shared_.soundPlayed(channel, number, std::chrono::microseconds(processed));
+            if (timing->pausedSince.isValid())
+                return;
+            const bool played = buffer->atEnd() && processed >= durationMs * 1000;
+            if (played && !timing->sincePlayed.isValid())
+                timing->sincePlayed.start();
+            if ((played && timing->sincePlayed.elapsed() >= kTailMs)
+                || timing->sinceStart.elapsed() - timing->pausedMs > durationMs + kGiveUpMs)
                 release(channel, sink);
         });
         done->start(kPollMs);
@@ -128,7 +143,23 @@ public:
     {
         const auto found = voices_.find(channel);
         if (found != voices_.end())
-            release(channel, found->second);
+            release(channel, found->second.sink);
+    }
+
+    void pause(const std::string& channel, bool hold)
+    {
+        const auto found = voices_.find(channel);
+        if (found == voices_.end())
+            return;
+        Voice& voice = found->second;
+        if (hold && !voice.timing->pausedSince.isValid()) {
+            voice.sink->suspend();
+            voice.timing->pausedSince.start();
+        } else if (!hold && voice.timing->pausedSince.isValid()) {
+            voice.timing->pausedMs += voice.timing->pausedSince.elapsed();
+            voice.timing->pausedSince.invalidate();
+            voice.sink->resume();
+        }
     }
 
     void stopAll()
@@ -142,10 +173,11 @@ private:
     void release(const std::string channel, QAudioSink* sink)
     {
         const auto found = voices_.find(channel);
-        if (found == voices_.end() || found->second != sink)
+        if (found == voices_.end() || found->second.sink != sink)
             return;
+        const std::uint64_t number = found->second.number;
         voices_.erase(found);
-        shared_.setActive(channel, false);
+        shared_.soundGone(channel, number);
         sink->disconnect(this);
         sink->stop();
         // Not deleted here: the sink's destructor runs the event loop, which must not happen
@@ -153,8 +185,21 @@ private:
         sink->deleteLater();
     }
 
+    // A held sound's time does not count towards giving up on it.
+    struct Timing {
+        QElapsedTimer sinceStart;
+        QElapsedTimer sincePlayed;
+        QElapsedTimer pausedSince; // valid while held
+        qint64 pausedMs = 0;       // held before
+    };
+    struct Voice {
+        QAudioSink* sink;
+        std::uint64_t number;
+        std::shared_ptr<Timing> timing;
+    };
+
     Shared& shared_;
-    std::map<std::string, QAudioSink*> voices_;
+    std::map<std::string, Voice> voices_;
 };
 
 AudioOutput::AudioOutput() : shared_(std::make_shared<Shared>())
@@ -193,18 +238,23 @@ AudioOutput::~AudioOutput()
 
 void AudioOutput::play(const std::string& channel, SoundSource source)
 {
+    std::uint64_t number = 0;
     {
         std::lock_guard lock(shared_->mutex);
         ++shared_->posted;
+        number = ++shared_->lastSound;
+        shared_->sounds[channel] = {number, {}};
     }
     std::shared_ptr<Shared> shared = shared_;
     QMetaObject::invokeMethod(
         shared->worker,
-        [shared, channel, source = std::move(source)] {
+        [shared, channel, number, source = std::move(source)] {
             shared->worker->stop(channel);
             std::optional<PcmSound> sound = source ? source() : std::nullopt;
             if (sound && !sound->data.empty() && sound->bytesPerFrame() > 0)
-                shared->worker->start(channel, std::move(*sound));
+                shared->worker->start(channel, number, std::move(*sound));
+            else
+                shared->soundGone(channel, number);
             std::lock_guard lock(shared->mutex);
             ++shared->done;
             shared->settled.notify_all();
@@ -217,6 +267,7 @@ void AudioOutput::stop(const std::string& channel)
     {
         std::lock_guard lock(shared_->mutex);
         ++shared_->posted;
+        shared_->sounds.erase(channel);
     }
     std::shared_ptr<Shared> shared = shared_;
     QMetaObject::invokeMethod(
@@ -230,10 +281,51 @@ void AudioOutput::stop(const std::string& channel)
         Qt::QueuedConnection);
 }
 
+void AudioOutput::pause(const std::string& channel)
+{
+    hold(channel, true);
+}
+
+void AudioOutput::resume(const std::string& channel)
+{
+    hold(channel, false);
+}
+
+void AudioOutput::hold(const std::string& channel, bool paused)
+{
+    {
+        std::lock_guard lock(shared_->mutex);
+        const auto found = shared_->sounds.find(channel);
+        if (found == shared_->sounds.end())
+            return;
+        found->second.progress.paused = paused;
+        ++shared_->posted;
+    }
+    std::shared_ptr<Shared> shared = shared_;
+    QMetaObject::invokeMethod(
+        shared->worker,
+        [shared, channel, paused] {
+            shared->worker->pause(channel, paused);
+            std::lock_guard lock(shared->mutex);
+            ++shared->done;
+            shared->settled.notify_all();
+        },
+        Qt::QueuedConnection);
+}
+
+std::optional<AudioOutput::Progress> AudioOutput::progress(const std::string& channel) const
+{
+    std::lock_guard lock(shared_->mutex);
+    const auto found = shared_->sounds.find(channel);
+    if (found == shared_->sounds.end())
+        return std::nullopt;
+    return found->second.progress;
+}
+
 bool AudioOutput::playing(const std::string& channel) const
 {
     std::lock_guard lock(shared_->mutex);
-    return shared_->active.count(channel) != 0;
+    return shared_->sounds.count(channel) != 0;
 }
 
 bool AudioOutput::available() const

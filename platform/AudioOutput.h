@@ -27,6 +27,18 @@ public:
     // Without an audio device nothing sounds; available() then tells.
     void play(const std::string& channel, SoundSource source);
     void stop(const std::string& channel);
+    // Holds the channel's sound where it is; resume lets it go on from there. Neither does
+    // anything to a channel without a sound. A held sound stays until it is resumed or stopped.
+    void pause(const std::string& channel);
+    void resume(const std::string& channel);
+
+    struct Progress {
+        std::chrono::microseconds played{0}; // of the sound, as the output reports it played
+        bool paused = false;
+    };
+    // While the channel holds a sound (from play() until it has ended or been stopped): how far
+    // it has been played. Answered at once, from what the audio thread last saw.
+    std::optional<Progress> progress(const std::string& channel) const;
 
     // True while the channel holds a started sound that has neither ended nor been stopped.
     bool playing(const std::string& channel) const;
@@ -36,6 +48,8 @@ public:
     bool available() const override;
 
 private:
+    void hold(const std::string& channel, bool paused);
+
     class Worker;
     struct Shared;
     std::shared_ptr<Shared> shared_;

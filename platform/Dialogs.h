@@ -54,4 +54,7 @@ public:
     // A chosen file was read or written: the next dialog starts in its directory. A choice that failed
     // is not told, so that the dialog does not go back to a place that could not be used (/proc).
     virtual void rememberDirectory(const std::filesystem::path& usedFile) = 0;
+    // Closes every box shown at the moment, each answered as Cancel (or No): for a window that goes
+    // while a question about it is still open.
+    virtual void dismissOpenBoxes() = 0;
 };

@@ -1,6 +1,10 @@
 #pragma once
 
+#include <QtGlobal>
+
+#include <cstddef>
 #include <string>
+#include <vector>
 
 class QPlainTextEdit;
 class QString;
@@ -13,3 +17,15 @@ void setEditBoxText(QPlainTextEdit* box, const std::string& gbkText);
 void replaceAllText(QPlainTextEdit* box, const QString& text);
 // The text as such a box holds it: every CR LF, lone CR and lone LF one "\n".
 QString withBoxLineBreaks(QString text);
+
+// Where the bytes of a box's content in the system's form (editBoxText: GBK, CR LF) fall in the
+// text the box holds: the position of the character each byte belongs to.
+class BoxPositions {
+public:
+    explicit BoxPositions(const QString& boxText);
+    // The box position of the character that holds the byte; the text's end from its length on.
+    qsizetype at(std::size_t gbkOffset) const;
+
+private:
+    std::vector<qsizetype> positions_; // one a byte, and one for the end
+};

@@ -7,13 +7,41 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <time.h>
 #include <unistd.h>
 
 namespace {
 
 constexpr int kMaxLinkDepth = 40;
+
+// A temporary file this old and not locked is a dead writer's. The age covers the moment between the
+// file's creation and its lock.
+constexpr time_t kStaleSeconds = 10;
+
+// Removes one leftover if it is a regular file of this user's that nobody holds and that has not
+// changed for a while; anything else found under such a name is left alone.
+void removeIfStale(int directoryFd, const char* name)
+{
+    const int fd = ::openat(directoryFd, name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0)
+        return;
+    struct stat status {};
+    struct timespec now {};
+    ::clock_gettime(CLOCK_REALTIME, &now);
+    if (::fstat(fd, &status) == 0 && S_ISREG(status.st_mode) && status.st_uid == ::geteuid()
+        && now.tv_sec - status.st_mtim.tv_sec >= kStaleSeconds && ::flock(fd, LOCK_EX | LOCK_NB) == 0) {
+        // Still the file that was looked at: the name was not given to another since.
+        struct stat named {};
+        if (::fstatat(directoryFd, name, &named, AT_SYMLINK_NOFOLLOW) == 0 && named.st_dev == status.st_dev
+            && named.st_ino == status.st_ino)
+            ::unlinkat(directoryFd, name, 0);
+    }
+    ::close(fd);
+}
 
 FileWriteResult failure(int error, const std::string& what)
 {
@@ -127,9 +155,12 @@ FileWriteResult ReplacingFile::open(const std::filesystem::path& target, const F
     }
 
     const std::filesystem::path directory = file_.parent_path();
-    std::string name = (directory / ("." + file_.filename().string() + ".XXXXXX")).string();
-    // Created exclusively under a fresh name, so nothing planted at a temporary name is followed.
-    fd_ = ::mkostemp(name.data(), O_CLOEXEC);
+    const std::string prefix = "." + file_.filename().string() + ".";
+    RemoveStaleTemporaries(directory, prefix);
+    std::string name = (directory / (prefix + "XXXXXX")).string();
+    // Created exclusively under a fresh name, so nothing planted at a temporary name is followed; locked
+    // while it is written, so that it is never taken for a dead writer's leftover.
+    fd_ = CreateLockedTemporary(name);
     if (fd_ < 0)
         return failure(errno, directory.empty() ? std::string(".") : directory.string());
     written_ = name;
@@ -153,18 +184,13 @@ FileWriteResult ReplacingFile::commit()
         return fail(errno);
     if (::fsync(fd_) != 0)
         return fail(errno);
+    // Renamed while still open, and so still locked: until then it is a live writer's, never a leftover.
+    if (!putInPlace(written_, file_, exclusive_))
+        return fail(errno);
+    // The bytes are on the disk already; a failing close loses nothing.
     const int fd = fd_;
     fd_ = -1;
-    if (::close(fd) != 0) {
-        const int error = errno;
-        ::unlink(written_.c_str());
-        return failure(error, file_.string());
-    }
-    if (!putInPlace(written_, file_, exclusive_)) {
-        const int error = errno;
-        ::unlink(written_.c_str());
-        return failure(error, file_.string());
-    }
+    ::close(fd);
     syncDirectory(file_.parent_path());
     written_.clear();
     return {};
@@ -189,6 +215,62 @@ FileWriteResult WriteWholeFile(const std::filesystem::path& target, std::string_
     if (!WriteAllBytes(file.descriptor(), bytes))
         return file.fail(errno);
     return file.commit();
+}
+
+int CreateLockedTemporary(std::string& pattern)
+{
+    const int fd = ::mkostemp(pattern.data(), O_CLOEXEC);
+    if (fd >= 0 && ::flock(fd, LOCK_EX) != 0) {
+        const int error = errno;
+        ::close(fd);
+        ::unlink(pattern.c_str());
+        errno = error;
+        return -1;
+    }
+    return fd;
+}
+
+void RemoveStaleTemporaries(const std::filesystem::path& directory, std::string_view prefix)
+{
+    DIR* listing = ::opendir(directory.empty() ? "." : directory.c_str());
+    if (listing == nullptr)
+        return;
+    while (const dirent* entry = ::readdir(listing)) {
+        if (IsTemporaryName(entry->d_name, prefix))
+            removeIfStale(::dirfd(listing), entry->d_name);
+    }
+    ::closedir(listing);
+}
+
+bool IsTemporaryName(std::string_view name, std::string_view prefix)
+{
+    if (name.size() != prefix.size() + 6 || name.substr(0, prefix.size()) != prefix)
+        return false;
+    for (const char c : name.substr(prefix.size())) {
+        if (!((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9')))
+            return false;
+    }
+    return true;
+}
+
+int OpenFreshFile(const std::filesystem::path& file, mode_t mode)
+{
+    struct stat existing {};
+    if (::lstat(file.c_str(), &existing) == 0) {
+        if (S_ISDIR(existing.st_mode)) {
+            errno = EISDIR;
+            return -1;
+        }
+        if (!S_ISREG(existing.st_mode) && !S_ISLNK(existing.st_mode)) {
+            errno = EINVAL;
+            return -1;
+        }
+        // The name itself goes, a link without what it names.
+        if (::unlink(file.c_str()) != 0)
+            return -1;
+    }
+    // Whatever appears at the name meanwhile makes the open fail instead of being written through.
+    return ::open(file.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
 }
 
 bool WriteAllBytes(int fd, std::string_view bytes)

@@ -38,7 +38,8 @@ std::string fileWriteFailureText(const FileWriteResult& result);
 // beside the target is written, flushed to the disk and renamed over it, so a reader sees the old
 // file or the new one, and a failed write (full disk, no permission, a directory in the way)
 // leaves the old file as it was. The target's permissions and, where allowed, its owner are kept.
-// Only a regular file is ever replaced.
+// Only a regular file is ever replaced. Temporary files that killed writes of the same target left
+// behind are removed first (RemoveStaleTemporaries).
 FileWriteResult WriteWholeFile(const std::filesystem::path& target, std::string_view bytes,
                                const FileWriteOptions& options = {});
 
@@ -78,3 +79,22 @@ private:
 
 // Writes every byte to the open descriptor, going on after interruptions; false on an error.
 bool WriteAllBytes(int fd, std::string_view bytes);
+
+// Creates a new file under a fresh name made from pattern, whose last six characters are "XXXXXX" and
+// are replaced in it, and locks it for as long as it stays open: so RemoveStaleTemporaries can tell it
+// from a leftover. The open descriptor, or -1 with errno set.
+int CreateLockedTemporary(std::string& pattern);
+
+// Whether name is prefix followed by the six characters that mkstemp and mkdtemp put for "XXXXXX".
+bool IsTemporaryName(std::string_view name, std::string_view prefix);
+
+// Removes the temporary files of writers that were killed before they finished: in directory, regular
+// files of this user named prefix and six characters, not locked by a writer and unchanged for ten
+// seconds. Whole-file writes do this for their own target at every write.
+void RemoveStaleTemporaries(const std::filesystem::path& directory, std::string_view prefix);
+
+// A new empty file at file, open for writing, for data that is streamed rather than written whole (a
+// download). A regular file or a link already at the name is removed first, a link never followed;
+// anything else there (a directory, a pipe) is left and the open fails. The descriptor, or -1 with
+// errno set.
+int OpenFreshFile(const std::filesystem::path& file, mode_t mode);

@@ -56,8 +56,16 @@ bool QtDialogs::showBox(const MessageBoxRequest& request)
     else if (request.icon == BoxIcon::Warning)
         icon = QMessageBox::Warning;
     QMessageBox box(icon, captionOrDefault(request.caption), toQString(request.text), buttons, parent_);
+    open_.push_back(&box);
     const int answer = box.exec();
+    open_.pop_back();
     return answer == QMessageBox::Ok || answer == QMessageBox::Yes;
+}
+
+void QtDialogs::dismissOpenBoxes()
+{
+    for (QMessageBox* box : open_)
+        box->done(QMessageBox::Cancel);
 }
 
 std::optional<std::filesystem::path> QtDialogs::chooseFile(const FileDialogRequest& request)

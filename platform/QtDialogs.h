@@ -2,6 +2,9 @@
 
 #include "platform/Dialogs.h"
 
+#include <vector>
+
+class QMessageBox;
 class QWidget;
 
 class QtDialogs final : public Dialogs {
@@ -12,8 +15,10 @@ public:
     bool showBox(const MessageBoxRequest& request) override;
     std::optional<std::filesystem::path> chooseFile(const FileDialogRequest& request) override;
     void rememberDirectory(const std::filesystem::path& usedFile) override;
+    void dismissOpenBoxes() override;
 
 private:
     QWidget* parent_;
+    std::vector<QMessageBox*> open_; // innermost last
     std::filesystem::path lastDirectory_;
 };

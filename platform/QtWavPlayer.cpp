@@ -19,3 +19,21 @@ void QtWavPlayer::stopWavPlayback()
 {
     output_.stop(kChannel);
 }
+
+void QtWavPlayer::pauseWavPlayback()
+{
+    output_.pause(kChannel);
+}
+
+void QtWavPlayer::resumeWavPlayback()
+{
+    output_.resume(kChannel);
+}
+
+std::optional<WavPlayer::Progress> QtWavPlayer::wavProgress() const
+{
+    const auto progress = output_.progress(kChannel);
+    if (!progress)
+        return std::nullopt;
+    return Progress{progress->played, progress->paused};
+}

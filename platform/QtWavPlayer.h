@@ -11,6 +11,9 @@ public:
 
     void playWavImage(std::string image) override;
     void stopWavPlayback() override;
+    void pauseWavPlayback() override;
+    void resumeWavPlayback() override;
+    std::optional<Progress> wavProgress() const override;
 
 private:
     AudioOutput& output_;

@@ -35,11 +35,6 @@ std::string SdkConfiguration()
         + ",max_text_size=" + std::to_string(kMaxTextSize);
 }
 
-void ExtractSdkLibraries(SpeechSdk& sdk, const std::vector<std::filesystem::path>& directories)
-{
-    sdk.load(directories);
-}
-
 std::string EngineLibraryFailureText(const SpeechSdk& sdk)
 {
     if (!sdk.unusableFile().empty())
@@ -50,7 +45,9 @@ std::string EngineLibraryFailureText(const SpeechSdk& sdk)
 void SetUpSpeechSdk(SpeechSdk& sdk, const std::vector<std::filesystem::path>& directories, SynthesisView& view,
                     const std::function<void()>& fillOptionLists, const std::filesystem::path& userLexicon)
 {
-    ExtractSdkLibraries(sdk, directories);
+    // The engine library is installed beside the program, not carried inside it: nothing is put in place,
+    // it is found and bound (the directories first, then the system's library path), silently either way.
+    sdk.load(directories);
     if (fillOptionLists)
         fillOptionLists();
     const int result = sdk.init(SdkConfiguration());

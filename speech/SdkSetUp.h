@@ -12,10 +12,6 @@ struct SpeechState;
 // The engine's configuration: server_url, appid, timeout, coding_libs, max_text_size, in that order.
 std::string SdkConfiguration();
 
-// The engine library is installed beside the program, not carried inside it: this step finds
-// and binds it (the directories first, then the system's library path). Silent either way.
-void ExtractSdkLibraries(SpeechSdk& sdk, const std::vector<std::filesystem::path>& directories);
-
 // What the user is told when no engine library could be bound: where it was looked for, or which
 // file there could not be loaded (GBK).
 std::string EngineLibraryFailureText(const SpeechSdk& sdk);

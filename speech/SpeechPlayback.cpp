@@ -39,6 +39,17 @@ void SpeechPlayback::StopPlayback()
         CloseMedia(media_, kWebMediaAlias);
 }
 
+void SpeechPlayback::PauseOrResumePlayback()
+{
+    const std::optional<WavPlayer::Progress> progress = wavPlayer_.wavProgress();
+    if (!progress)
+        return;
+    if (progress->paused)
+        wavPlayer_.resumeWavPlayback();
+    else
+        wavPlayer_.pauseWavPlayback();
+}
+
 void SpeechPlayback::ExportSpeech()
 {
     const bool web = view_.currentSettings().engineType.index == kMultiLanguageEngine;

@@ -34,6 +34,9 @@ public:
 
     // Stops the WAV; under the multi-language engine type also closes the web MP3.
     void StopPlayback();
+    // Holds the engine's sound where it is, or lets a held one go on from there; nothing without
+    // one. The web voice's MP3 is not held.
+    void PauseOrResumePlayback();
     // Saves the engine's WAV, or under the multi-language engine type the web MP3, where the
     // user chooses. The two results are kept apart: neither is ever written for the other.
     void ExportSpeech();

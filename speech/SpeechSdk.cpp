@@ -60,6 +60,7 @@ bool SpeechSdk::bind(void* handle)
     setUserLexicon_ = lookUp<SetUserLexiconFn>(handle, "msc_SetUserLexicon");
     textReading_ = lookUp<TextReadingFn>(handle, "msc_TextReading");
     textCut_ = lookUp<TextCutFn>(handle, "msc_TextCut");
+    audioTextOffset_ = lookUp<AudioTextOffsetFn>(handle, "msc_AudioTextOffset");
     return true;
 }
 
@@ -133,4 +134,13 @@ int SpeechSdk::textCut(const std::string& sessionId, std::string_view text, unsi
     // Only the text's start is looked at; a text of 4 GiB or more is shown that far.
     const auto length = static_cast<unsigned int>(std::min<std::size_t>(text.size(), 0xFFFFFFFFu));
     return textCut_(sessionId.c_str(), text.data(), length, maxBytes, cutLen);
+}
+
+int SpeechSdk::audioTextOffset(const std::string& sessionId, unsigned int* offset)
+{
+    if (offset)
+        *offset = 0;
+    if (!audioTextOffset_)
+        return loaded() ? kFunctionMissing : kSdkNotLoaded;
+    return audioTextOffset_(sessionId.c_str(), offset);
 }

@@ -9,9 +9,10 @@
 // or with one of the functions missing, every call fails with kSdkNotLoaded: initialisation
 // fails and no session can begin, as if the engine had refused.
 //
-// More functions are bound when the library has them (an older one lacks them, and is used
-// all the same): the user's pronunciation dictionary, a text's reading and where to cut a long
-// text. Without them those calls fail with kFunctionMissing.
+// Four more functions are bound when the library has them (an older one lacks them, and is
+// used all the same): the user's pronunciation dictionary, a text's reading, how far in the text
+// the audio has come and where to cut a long text. Without them those calls fail with
+// kFunctionMissing.
 //
 // All strings are zero-terminated GBK byte strings; nothing is converted.
 class SpeechSdk {
@@ -61,6 +62,9 @@ public:
     // msc_TextCut: the length of the first piece of at most maxBytes of a text too long for one go,
     // cut where the session reads it as in the whole text; only the text's start is looked at.
     int textCut(const std::string& sessionId, std::string_view text, unsigned int maxBytes, unsigned int* cutLen);
+    // msc_AudioTextOffset: the byte of the session's text up to which the audio handed out so far
+    // speaks it; 0 on failure.
+    int audioTextOffset(const std::string& sessionId, unsigned int* offset);
 
 private:
     using InitFn = int (*)(const char* configs);
@@ -74,6 +78,7 @@ private:
                                           int* errorCode);
     using TextCutFn = int (*)(const char* sessionId, const char* text, unsigned int textLen, unsigned int maxBytes,
                               unsigned int* cutLen);
+    using AudioTextOffsetFn = int (*)(const char* sessionId, unsigned int* textOffset);
 
     bool bind(void* handle);
 
@@ -86,6 +91,7 @@ private:
     SetUserLexiconFn setUserLexicon_ = nullptr;
     TextReadingFn textReading_ = nullptr;
     TextCutFn textCut_ = nullptr;
+    AudioTextOffsetFn audioTextOffset_ = nullptr;
     std::filesystem::path file_;
     std::filesystem::path sought_;
     std::filesystem::path unusable_;

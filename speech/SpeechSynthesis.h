@@ -1,5 +1,6 @@
 #pragma once
 
+#include "speech/HeardTextFollower.h"
 #include "speech/SdkSetUp.h"
 #include "speech/SpeechPlayback.h"
 #include "speech/SpeechSdk.h"
@@ -36,14 +37,18 @@ public:
 
     // Click handlers.
     void StartSynthesis() { run_.StartSynthesis(); }
-    void StopPlayback() { playback_.StopPlayback(); }
+    void StopPlayback();
+    void PauseOrResumePlayback();
     void ExportSpeech() { playback_.ExportSpeech(); }
+    // The text was edited: what plays no longer marks it.
+    void ForgetHeardText() { follower_.forget(); }
 
     // The multi-language engine type runs this in place of the engine.
     void setWebRoute(std::function<void()> route) { run_.setWebRoute(std::move(route)); }
 
     SpeechSdk& sdk() { return sdk_; }
     SynthesisRun& run() { return run_; }
+    HeardTextFollower& follower() { return follower_; }
     MediaCommands& media() { return media_; }
     const SoundOutput* soundOutput() const { return options_.soundOutput; }
 
@@ -55,4 +60,5 @@ private:
     SpeechSdk sdk_;
     SynthesisRun run_;
     SpeechPlayback playback_;
+    HeardTextFollower follower_;
 };

@@ -94,22 +94,24 @@ void SynthesisRun::StartSynthesis()
         return;
     }
     SetSynthesisBusy(true);
-    if (sdk_.textPut(state_.currentSessionId, view_.synthesisText()) != 0) {
+    const std::string text = view_.synthesisText();
+    if (sdk_.textPut(state_.currentSessionId, text) != 0) {
         view_.setStatusText(gbk("发送转换文本失败"));
         SetSynthesisBusy(false);
         return;
     }
     view_.setStatusText(gbk("成功发送转换文本,等待返回结果中..."));
-    CollectSynthesisAudio();
+    CollectSynthesisAudio(text);
 }
 
-void SynthesisRun::CollectSynthesisAudio()
+void SynthesisRun::CollectSynthesisAudio(const std::string& text)
 {
     running_ = true;
     stopRequested_ = false;
     // The header's room is kept in front, so that the finished image needs no second copy.
     std::string image(kWavHeaderBytes, '\0');
-    const CollectOutcome outcome = collect(image);
+    TextTrail trail(text, WavSampleRate(view_.currentSettings().audioFormat));
+    const CollectOutcome outcome = collect(image, trail);
     running_ = false;
     stopRequested_ = false;
     if (outcome == CollectOutcome::Stopped)
@@ -122,19 +124,26 @@ void SynthesisRun::CollectSynthesisAudio()
     image.replace(0, kWavHeaderBytes, WavHeader(image.size() - kWavHeaderBytes, view_.currentSettings().audioFormat));
     wavPlayer_.stopWavPlayback();
     wavPlayer_.playWavImage(image);
+    if (played_)
+        played_(std::move(trail));
     SetSynthesisBusy(false);
     state_.exportAudio = std::move(image);
     view_.setStatusText(playedStatusText(sound_, gbk("语音已合成")));
 }
 
-// Appends the audio to what `audio` already holds.
-CollectOutcome SynthesisRun::collect(std::string& audio)
+// Appends the audio to what `audio` already holds, and to the trail where it stands in the text.
+CollectOutcome SynthesisRun::collect(std::string& audio, TextTrail& trail)
 {
     // Held apart from currentSessionId, which an event handled between pieces must not redirect.
     const std::string sessionId = state_.currentSessionId;
-    return CollectAudio(sdk_, sessionId, limits_, [this, &audio](std::string_view piece) {
+    const std::size_t before = audio.size();
+    return CollectAudio(sdk_, sessionId, limits_, [&](std::string_view piece) {
         // Copied before the window handles events: a close among them ends the session, which frees the piece.
         audio.append(piece);
+        // An engine that cannot say leaves the trail empty: nothing will be marked.
+        unsigned int offset = 0;
+        if (sdk_.audioTextOffset(sessionId, &offset) == 0)
+            trail.add((audio.size() - before) / 2, offset);
         view_.setStatusText(gbk("正在合成语音,请稍候..."));
         view_.processPendingEvents();
         return !stopRequested_;

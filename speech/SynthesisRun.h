@@ -1,6 +1,7 @@
 #pragma once
 
 #include "speech/AudioCollection.h"
+#include "speech/TextTrail.h"
 
 #include <functional>
 #include <string>
@@ -25,6 +26,9 @@ public:
     void setWebRoute(std::function<void()> route) { webRoute_ = std::move(route); }
     // Where the result is heard; without one, it is taken to be heard.
     void setSoundOutput(const SoundOutput* sound) { sound_ = sound; }
+    // Told of each result as it starts playing, with where its audio stands in its text (an
+    // empty trail when the engine does not say).
+    void setPlayedListener(std::function<void(TextTrail)> listener) { played_ = std::move(listener); }
 
     // Click handler of 按钮_开始合成. Ignored while a run is collecting audio.
     void StartSynthesis();
@@ -41,8 +45,9 @@ public:
     void SetSynthesisBusy(bool busy);
 
 private:
-    void CollectSynthesisAudio();
-    CollectOutcome collect(std::string& audio);
+    // text: as put, for the trail.
+    void CollectSynthesisAudio(const std::string& text);
+    CollectOutcome collect(std::string& audio, TextTrail& trail);
 
     SpeechSdk& sdk_;
     SpeechState& state_;
@@ -51,6 +56,7 @@ private:
     Limits limits_;
     std::function<void()> webRoute_;
     const SoundOutput* sound_ = nullptr;
+    std::function<void(TextTrail)> played_;
     bool running_ = false;
     bool stopRequested_ = false;
 };

@@ -1,7 +1,9 @@
 #pragma once
 
 #include "speech/SynthesisSettings.h"
+#include "speech/TextTrail.h"
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -22,4 +24,11 @@ public:
     virtual void setSynthesisBusy(bool busy) = 0;
     // Lets the window handle its pending events once (between audio chunks).
     virtual void processPendingEvents() = 0;
+
+    // Following the speech; a view that shows no text (or no sound) leaves them as they are.
+    // The sentence and the word of synthesisText() being heard, in GBK bytes; empty spans
+    // mark nothing.
+    virtual void showHeardText(const HeardText& /*heard*/) {}
+    // Whether the sound that plays is held: nullopt while none plays (nothing to hold).
+    virtual void showPlaybackHeld(std::optional<bool> /*held*/) {}
 };

@@ -21,9 +21,14 @@ constexpr std::uint16_t kBitsPerSample = 16;
 
 } // namespace
 
+int WavSampleRate(const ListChoice& audioFormat)
+{
+    return audioFormat.index == 0 ? 8000 : 16000;
+}
+
 std::string WavHeader(std::size_t audioBytes, const ListChoice& audioFormat)
 {
-    const std::uint32_t rate = audioFormat.index == 0 ? 8000 : 16000;
+    const auto rate = static_cast<std::uint32_t>(WavSampleRate(audioFormat));
     const auto n = static_cast<std::uint32_t>(audioBytes);
     std::string image;
     image.reserve(kWavHeaderBytes);

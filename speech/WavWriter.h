@@ -10,6 +10,9 @@
 // The audio must be shorter than 4 GiB - 36 bytes (the synthesis run keeps far less).
 std::string BuildWav(std::string_view audio, const ListChoice& audioFormat);
 
+// The sample rate that the selected audio format gives.
+int WavSampleRate(const ListChoice& audioFormat);
+
 // The 44 header bytes alone, for a caller that keeps room for them in front of its audio.
 std::string WavHeader(std::size_t audioBytes, const ListChoice& audioFormat);
 constexpr std::size_t kWavHeaderBytes = 44;

@@ -20,6 +20,12 @@ std::string WebVoiceRoute::requestUrl(const std::string& text, const std::string
     return WebVoiceUrl(host_, text, language, speed);
 }
 
+std::filesystem::path WebVoiceRoute::temporaryFile()
+{
+    const std::filesystem::path& directory = temporaryDirectory_.path();
+    return directory.empty() ? directory : directory / "tmp.mp3";
+}
+
 std::string WebVoiceRoute::requestHeaders() const
 {
     return WebVoiceHeaders(host_);
@@ -72,11 +78,11 @@ void WebVoiceRoute::TakeAnswer(WebSpeechAnswer answer)
         return;
     }
     // An answer that cannot be written is a failure too: playing would sound an older file.
-    // The temporary directory is shared: whatever is planted at tmp.mp3 is replaced, never written through.
-    if (!speech || !WriteWholeFile(temporaryFile(), state_.webAudio, {.sharedDirectory = true, .mode = {}})) {
+    const std::filesystem::path file = speech ? temporaryFile() : std::filesystem::path();
+    if (file.empty() || !WriteWholeFile(file, state_.webAudio, {.sharedDirectory = true, .mode = {}})) {
         view_.setStatusText(gbk("文本合成失败，请重新输入..."));
         return;
     }
     view_.setStatusText(playedStatusText(sound_, gbk("文本已合成...")));
-    PlayMediaFile(media_, temporaryFile(), kWebMediaAlias);
+    PlayMediaFile(media_, file, kWebMediaAlias);
 }

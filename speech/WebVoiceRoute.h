@@ -3,6 +3,7 @@
 #include "net/BackgroundJob.h"
 #include "net/HttpRequest.h"
 #include "speech/WebVoiceRequest.h"
+#include "platform/PrivateDirectory.h"
 
 #include <filesystem>
 #include <string>
@@ -13,13 +14,14 @@ class SynthesisView;
 struct SpeechState;
 
 // The multi-language engine type: the speech comes as an MP3 from the translation web host's
-// "/gettts" address, is kept as webAudio, written to tmp.mp3 in the temporary directory and
-// played under the media alias "77". The request runs in the background: the window stays in use
-// while the host takes its time.
+// "/gettts" address, is kept as webAudio, written to tmp.mp3 in a directory of the program's own
+// inside the temporary directory and played under the media alias "77". The request runs in the
+// background: the window stays in use while the host takes its time.
 class WebVoiceRoute {
 public:
-    // host: host, optionally ":" port; temporaryDirectory: where tmp.mp3 goes; sound: where the MP3
-    // is heard (none: taken to be heard).
+    // host: host, optionally ":" port; temporaryDirectory: where tmp.mp3's private directory is made,
+    // on first use; it goes, with tmp.mp3, when the route does (at exit). sound: where the MP3 is heard
+    // (none: taken to be heard).
     WebVoiceRoute(SpeechState& state, SynthesisView& view, MediaCommands& media, std::string host,
                   std::filesystem::path temporaryDirectory, const SoundOutput* sound = nullptr);
 
@@ -35,7 +37,8 @@ public:
     std::string requestUrl(const std::string& text, const std::string& language, int speed) const;
     // The five header lines sent with it.
     std::string requestHeaders() const;
-    std::filesystem::path temporaryFile() const { return temporaryDirectory_ / "tmp.mp3"; }
+    // Where tmp.mp3 is written; empty when no private directory can be made.
+    std::filesystem::path temporaryFile();
 
 private:
     void TakeAnswer(WebSpeechAnswer answer);
@@ -44,7 +47,9 @@ private:
     SynthesisView& view_;
     MediaCommands& media_;
     std::string host_;
-    std::filesystem::path temporaryDirectory_;
+    // Others can write the temporary directory: a tmp.mp3 of theirs there, or anything planted at the
+    // name, must not stop this program's speech.
+    PrivateDirectory temporaryDirectory_;
     const SoundOutput* sound_;
-    BackgroundJob<WebSpeechAnswer> request_;
+    ResultJob<WebSpeechAnswer> request_;
 };

@@ -2,14 +2,14 @@
 // engine's own time for the same text through the same six functions, and peak memory.
 //   speech_bench [rounds]
 #include "platform/AudioOutput.h"
-#include "platform/Dialogs.h"
-#include "platform/MediaCommands.h"
 #include "platform/QtWavPlayer.h"
 #include "platform/TextCodec.h"
 #include "speech/SessionParameters.h"
 #include "speech/SpeechState.h"
 #include "speech/SpeechSynthesis.h"
 #include "speech/SynthesisView.h"
+
+#include "support/QuietDesktop.h"
 
 #include <QApplication>
 
@@ -57,18 +57,6 @@ public:
     }
     Clock::duration eventTime{};
     int eventPasses = 0;
-};
-
-class NoDialogs final : public Dialogs {
-public:
-    bool showBox(const MessageBoxRequest&) override { return false; }
-    std::optional<std::filesystem::path> chooseFile(const FileDialogRequest&) override { return std::nullopt; }
-    void rememberDirectory(const std::filesystem::path&) override {}
-};
-
-class NoMedia final : public MediaCommands {
-public:
-    int sendCommand(std::string_view) override { return 0; }
 };
 
 // 1024 Chinese characters (2048 GBK bytes) of ordinary prose with punctuation.

@@ -62,6 +62,7 @@ const ControlRow kControls[] = {
     {"按钮_开始合成", "QPushButton", "主窗口", {474, 367, 98, 56}, "开始合成"},
     {"按钮_恢复默认", "QPushButton", "主窗口", {400, 391, 64, 32}, "默认值"},
     {"按钮_保存语音", "QPushButton", "主窗口", {583, 391, 64, 32}, "保存语音"},
+    {"按钮_暂停播放", "QPushButton", "主窗口", {579, 360, 72, 25}, "暂停播放(&P)"},
 };
 
 QString caption(const QWidget* widget)

@@ -11,6 +11,7 @@
 
 #include <cstdlib>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -182,6 +183,7 @@ TEST_F(SettingsFileTest, SettingsThatCannotBeSavedAnywhereAreToldBeforeTheWindow
         const auto file = row.runDirectory / "config.ini";
         const std::string before = std::filesystem::is_regular_file(file) ? TempDir::read(file) : "";
         RunningProgram app(row.runDirectory);
+        app.dialogs.messages.clear(); // a directory at the name was told of at the start already
         app.window.show();
         app.window.textBox()->setPlainText(QStringLiteral("一大段") + QString(20000, QChar(u'长')));
         bool visibleWhenTold = false;
@@ -198,6 +200,66 @@ TEST_F(SettingsFileTest, SettingsThatCannotBeSavedAnywhereAreToldBeforeTheWindow
         EXPECT_TRUE(visibleWhenTold);
         EXPECT_FALSE(app.window.isVisible());
         EXPECT_EQ(std::filesystem::is_regular_file(file) ? TempDir::read(file) : "", before);
+    }
+}
+
+// Whatever is planted at config.ini (a named pipe, a link to an endless device, a huge file), beside
+// the program or in the user's directory, start-up neither waits nor fills the memory: the defaults
+// are used and a message says why. A save then goes where a regular file can be written.
+TEST_F(SettingsFileTest, AConfigFileThatIsNoRegularFileOfItsSizeIsNotReadAndIsToldAbout)
+{
+    TempDir xdg;
+    const ScopedEnvironment configHome("XDG_CONFIG_HOME", xdg.path().string());
+    const auto userFile = xdg.path() / "langque" / "config.ini";
+    std::filesystem::create_directories(userFile.parent_path());
+    struct Row {
+        const char* name;
+        std::filesystem::path runDirectory; // /proc: nothing can be written beside the program
+        std::filesystem::path planted;
+        std::function<void(const std::filesystem::path&)> plant;
+        const char* reason;
+        std::filesystem::file_type kept; // what stands at the name after a save
+    };
+    using Type = std::filesystem::file_type;
+    const auto pipe = [](const std::filesystem::path& at) { ASSERT_EQ(::mkfifo(at.c_str(), 0600), 0); };
+    const auto endless = [](const std::filesystem::path& at) { std::filesystem::create_symlink("/dev/zero", at); };
+    const auto huge = [](const std::filesystem::path& at) {
+        TempDir::write(at, gbk("[编辑框]\r\n编辑框_合成文本=太大\r\n") + std::string(IniFile::kFileLimit, ';'));
+    };
+    const Row rows[] = {
+        {"a named pipe beside the program", runDir.path(), configFile(), pipe, "not a regular file", Type::fifo},
+        {"a link to /dev/zero beside the program", runDir.path(), configFile(), endless, "not a regular file",
+         Type::symlink},
+        {"a file larger than any settings file", runDir.path(), configFile(), huge, "larger than", Type::regular},
+        {"a named pipe in the user's directory", "/proc", userFile, pipe, "not a regular file", Type::fifo},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        std::filesystem::remove(configFile());
+        std::filesystem::remove(userFile);
+        row.plant(row.planted);
+        ::alarm(30); // a start that hangs ends the test program instead of holding it for ever
+        {
+            RunningProgram app(row.runDirectory);
+            ::alarm(0);
+            EXPECT_EQ(app.window.textBox()->toPlainText(), QStringLiteral("请在这里输入要合成的文本"));
+            ASSERT_EQ(app.dialogs.messages.size(), 1u);
+            const std::string text = app.dialogs.messages[0].text;
+            EXPECT_EQ(text.rfind("设置文件无法读取，本次使用默认设置：", 0), 0u) << text;
+            EXPECT_NE(text.find(row.planted.string()), std::string::npos) << text;
+            EXPECT_NE(text.find(row.reason), std::string::npos) << text;
+            if (row.runDirectory == "/proc")
+                continue;
+            app.window.textBox()->setPlainText(QStringLiteral("存到别处"));
+            app.dialogs.messages.clear();
+            app.close();
+            EXPECT_TRUE(app.dialogs.messages.empty());
+        }
+        // The pipe and the link stay as they were; the text went to a file that can be read.
+        EXPECT_EQ(std::filesystem::symlink_status(row.planted).type(), row.kept);
+        RunningProgram again(row.runDirectory);
+        EXPECT_EQ(again.window.textBox()->toPlainText(), QStringLiteral("存到别处"));
+        EXPECT_TRUE(again.dialogs.messages.empty());
     }
 }
 

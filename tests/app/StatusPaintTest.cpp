@@ -1,8 +1,10 @@
 // What the X server shows while the window waits for a web voice answer. Runs under Xvfb (see
 // tests/e2e): offscreen there is no server to read back from, and the test skips.
+#include "app/ControlNames.h"
 #include "support/AppFixture.h"
 #include "support/LoopbackServer.h"
 #include "support/ScopedEnvironment.h"
+#include "support/Screenshot.h"
 
 #include "app/StatusBar.h"
 
@@ -14,21 +16,7 @@
 #include <QTest>
 
 #include <atomic>
-#include <cstdlib>
 #include <thread>
-
-namespace {
-
-// The window's pixels as the X server holds them, read by a separate program.
-QImage screenshot(WId window, const std::filesystem::path& file)
-{
-    const std::string command = "import -window " + std::to_string(window) + " png:" + file.string();
-    if (std::system(command.c_str()) != 0)
-        return {};
-    return QImage(QString::fromStdString(file.string())).convertToFormat(QImage::Format_RGB32);
-}
-
-} // namespace
 
 TEST(StatusPaintTest, TheStatusTextIsOnScreenWhileTheWebVoiceHostHoldsItsAnswer)
 {
@@ -54,7 +42,7 @@ TEST(StatusPaintTest, TheStatusTextIsOnScreenWhileTheWebVoiceHostHoldsItsAnswer)
     app.window.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&app.window));
     window = app.window.winId();
-    QLabel* pane = app.control<StatusBar>("状态条1")->pane(1);
+    QLabel* pane = app.control<StatusBar>(ControlNames::statusBar)->pane(1);
     const QRect paneRect(pane->mapTo(&app.window, QPoint(0, 0)), pane->size());
 
     // 多语言语音引擎 and its first language.

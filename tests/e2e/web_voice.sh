@@ -13,6 +13,9 @@ sox -n -r 16000 -c 1 "$E2E_WORK/tone.wav" synth 3 sine 440 vol 0.5
 lame --quiet "$E2E_WORK/tone.wav" "$E2E_WORK/tone.mp3"
 start_web_voice_host "$E2E_WORK/tone.mp3" "$E2E_WORK/requests.log"
 
+# tmp.mp3 goes to a directory of the program's own in the temporary directory, and goes with it at exit.
+export TMPDIR="$E2E_WORK/tmp"
+mkdir -p "$TMPDIR"
 start_program "$run" "$E2E_WORK/app.log"
 type_text "hello"
 # The fourth engine type, 多语言语音引擎; then 组合框_发音人: the seventh, 英语.
@@ -27,6 +30,8 @@ press_start
 sleep 3
 stop_recording
 grep -q '^/gettts?lan=en&text=hello&spd=5&source=web$' "$E2E_WORK/requests.log" || fail "unexpected request: $(cat "$E2E_WORK/requests.log")"
+played=$(find "$TMPDIR" -path "$TMPDIR/langque-*/tmp.mp3")
+[ -n "$played" ] || fail "no tmp.mp3 in a directory of the program's own: $(ls -la "$TMPDIR")"
 loud=$(rms_of "$E2E_WORK/web.raw")
 echo "monitor RMS while the MP3 plays: $loud"
 [ "$loud" -gt 1000 ] || fail "the MP3 was not heard (RMS $loud)"
@@ -49,4 +54,5 @@ echo "monitor RMS with the host gone: $quiet"
 [ "$quiet" -lt 100 ] || fail "something played with the host gone (RMS $quiet)"
 
 close_program
+[ -z "$(ls -A "$TMPDIR")" ] || fail "left in the temporary directory after exit: $(ls -A "$TMPDIR")"
 echo "web voice: ok"

@@ -67,6 +67,9 @@ TEST(Lifecycle, EveryFunctionRefusesBeforeInitAndAfterFini)
         EXPECT_EQ(length, 0u);
         EXPECT_EQ(status, 2); // nothing will come, so a caller waiting for the end stops
         EXPECT_EQ(error, MSC_ERROR_NOT_INITIALIZED);
+        unsigned offset = 7;
+        EXPECT_EQ(msc_AudioTextOffset(id, &offset), MSC_ERROR_NOT_INITIALIZED);
+        EXPECT_EQ(offset, 0u);
         EXPECT_EQ(QTTSSessionEnd(id, ""), MSC_ERROR_NOT_INITIALIZED);
         EXPECT_EQ(QTTSFini(), MSC_ERROR_NOT_INITIALIZED);
     }

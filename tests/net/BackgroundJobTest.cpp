@@ -1,5 +1,9 @@
 #include "net/BackgroundJob.h"
+#include "net/ComHttpRequest.h"
+#include "net/HttpRequest.h"
+#include "support/RawHttpServer.h"
 
+#include <QCoreApplication>
 #include <QTest>
 #include <QThread>
 
@@ -7,107 +11,121 @@
 
 #include <atomic>
 #include <chrono>
-#include <memory>
 #include <thread>
 #include <vector>
-
-using namespace std::chrono_literals;
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// Work that runs until its switch is thrown or the time is up, then returns its name.
-BackgroundJob<int>::Work slowWork(int name, std::chrono::milliseconds duration)
+// Progress and the end reach the window's thread: progress merged when it comes faster than the window
+// takes it, the last report before the end, the end once.
+TEST(BackgroundJob, ProgressAndTheEndArriveOnTheWindowsThread)
 {
-    return [name, duration](const std::shared_ptr<const CancelSwitch>& cancel) {
-        const auto end = Clock::now() + duration;
-        while (!cancel->cancelled() && Clock::now() < end)
-            std::this_thread::sleep_for(2ms);
-        return name;
-    };
+    std::thread::id workThread;
+    BackgroundJob job([&](BackgroundJob::Context& context) {
+        workThread = std::this_thread::get_id();
+        for (std::uint64_t i = 1; i <= 1000; ++i)
+            context.setProgress(i, 1000, 7);
+    });
+    std::vector<quint64> reports;
+    int ends = 0;
+    bool onWindowThread = true;
+    QObject::connect(&job, &BackgroundJob::progressed, [&](quint64 processed, quint64 total, quint64 perSecond) {
+        onWindowThread = onWindowThread && QThread::currentThread() == qApp->thread();
+        EXPECT_EQ(total, 1000u);
+        EXPECT_EQ(perSecond, 7u);
+        reports.push_back(processed);
+    });
+    QObject::connect(&job, &BackgroundJob::finished, [&] {
+        onWindowThread = onWindowThread && QThread::currentThread() == qApp->thread();
+        ++ends;
+    });
+    job.start();
+    EXPECT_TRUE(job.running());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return ends > 0; }, 5000));
+    QTest::qWait(20);
+    EXPECT_EQ(ends, 1);
+    EXPECT_FALSE(job.running());
+    EXPECT_TRUE(onWindowThread);
+    EXPECT_NE(workThread, std::this_thread::get_id());
+    ASSERT_FALSE(reports.empty());
+    EXPECT_LT(reports.size(), 1000u);
+    EXPECT_EQ(reports.back(), 1000u);
+}
+
+// Cancelling ends the requests the work is waiting for, whichever operation makes them, though the work
+// knows nothing of the job; the end is not reported.
+TEST(BackgroundJob, CancelEndsTheRequestsOfTheWorkAndItsEndIsNotReported)
+{
+    std::atomic<bool> release{false};
+    RawHttpServer held([&](const RawRequest&) {
+        for (int i = 0; i < 1000 && !release; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        return RawHttpServer::response("late");
+    });
+    for (const bool viaRequestObject : {false, true}) {
+        SCOPED_TRACE(viaRequestObject);
+        std::atomic<bool> asked{false};
+        std::string answer = "untouched";
+        BackgroundJob job([&](BackgroundJob::Context&) {
+            asked = true;
+            if (viaRequestObject) {
+                ComHttpRequest request;
+                request.url = held.url("/");
+                answer = SendComHttpRequest(request);
+            } else {
+                HttpRequest request;
+                request.url = held.url("/");
+                answer = SendHttpRequest(request);
+            }
+        });
+        bool ended = false;
+        QObject::connect(&job, &BackgroundJob::finished, [&] { ended = true; });
+        job.start();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return asked.load(); }, 2000));
+        QTest::qWait(100);
+        const auto cancelled = Clock::now();
+        job.cancel();
+        job.wait();
+        EXPECT_LT(Clock::now() - cancelled, std::chrono::milliseconds(1500));
+        EXPECT_EQ(answer, "");
+        QTest::qWait(50);
+        EXPECT_FALSE(ended);
+        EXPECT_FALSE(job.running());
+    }
+    release = true;
+}
+
+// What only the window may do runs there while the work waits; cancelled before it begins, it never runs.
+TEST(BackgroundJob, TasksForTheWindowRunThereOrNotAtAll)
+{
+    std::thread::id taskThread;
+    std::atomic<bool> result{false};
+    BackgroundJob job([&](BackgroundJob::Context& context) {
+        result = context.runOnWindowThread([&] { taskThread = std::this_thread::get_id(); });
+    });
+    bool ended = false;
+    QObject::connect(&job, &BackgroundJob::finished, [&] { ended = true; });
+    job.start();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return ended; }, 2000));
+    EXPECT_TRUE(result);
+    EXPECT_EQ(taskThread, std::this_thread::get_id());
+
+    std::atomic<bool> waiting{false};
+    bool neverRun = true;
+    BackgroundJob cancelled([&](BackgroundJob::Context& context) {
+        waiting = true;
+        result = context.runOnWindowThread([&] { neverRun = false; });
+    });
+    cancelled.start();
+    while (!waiting)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    cancelled.cancel();
+    cancelled.wait();
+    QTest::qWait(20); // the task's call arrives, and does nothing
+    EXPECT_FALSE(result);
+    EXPECT_TRUE(neverRun);
 }
 
 } // namespace
-
-TEST(BackgroundJobTest, TheOneResultArrivesOnTheJobsThreadAfterStartHasReturned)
-{
-    BackgroundJob<int> job;
-    std::vector<int> results;
-    QThread* deliveredOn = nullptr;
-    const auto started = Clock::now();
-    job.start(slowWork(7, 200ms), [&](int result) {
-        results.push_back(result);
-        deliveredOn = QThread::currentThread();
-    });
-    EXPECT_LT(Clock::now() - started, 50ms);
-    EXPECT_TRUE(job.running());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !results.empty(); }, 5000));
-    EXPECT_EQ(results, std::vector<int>{7});
-    EXPECT_EQ(deliveredOn, QThread::currentThread());
-    EXPECT_FALSE(job.running());
-    QTest::qWait(50);
-    EXPECT_EQ(results.size(), 1u);
-}
-
-TEST(BackgroundJobTest, NoResultIsHandedOverAfterCancelOrARestart)
-{
-    struct Row {
-        const char* name;
-        bool resultQueuedFirst; // the work has ended and its result waits for the event loop
-        bool restart;           // a second start instead of a cancel
-    };
-    const Row rows[] = {
-        {"cancelled while working", false, false},
-        {"cancelled with the result on its way", true, false},
-        {"started again while working", false, true},
-        {"started again with the result on its way", true, true},
-    };
-    for (const Row& row : rows) {
-        SCOPED_TRACE(row.name);
-        BackgroundJob<int> job;
-        std::vector<int> results;
-        const auto record = [&](int result) { results.push_back(result); };
-        job.start(slowWork(1, row.resultQueuedFirst ? 0ms : 10s), record);
-        if (row.resultQueuedFirst)
-            std::this_thread::sleep_for(100ms); // no event is processed meanwhile
-        else
-            QTest::qWait(50);
-        const auto asked = Clock::now();
-        if (row.restart)
-            job.start(slowWork(2, 0ms), record);
-        else
-            job.cancel();
-        EXPECT_LT(Clock::now() - asked, 100ms);
-        QTest::qWait(200);
-        EXPECT_EQ(results, row.restart ? std::vector<int>{2} : std::vector<int>{});
-        EXPECT_FALSE(job.running());
-    }
-}
-
-TEST(BackgroundJobTest, AJobThatEndsWithItsResultOnTheWayDropsIt)
-{
-    std::atomic<int> delivered{0};
-    {
-        BackgroundJob<int> job;
-        job.start(slowWork(3, 0ms), [&](int) { ++delivered; });
-        std::this_thread::sleep_for(100ms);
-    }
-    QTest::qWait(100);
-    EXPECT_EQ(delivered, 0);
-}
-
-TEST(BackgroundJobTest, TheHandlerMayStartTheJobAgain)
-{
-    BackgroundJob<int> job;
-    std::vector<int> results;
-    std::function<void(int)> again = [&](int result) {
-        results.push_back(result);
-        if (result < 3)
-            job.start(slowWork(result + 1, 0ms), again);
-    };
-    job.start(slowWork(1, 0ms), again);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return results.size() == 3; }, 5000));
-    EXPECT_EQ(results, (std::vector<int>{1, 2, 3}));
-    EXPECT_FALSE(job.running());
-}

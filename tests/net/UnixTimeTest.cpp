@@ -99,6 +99,16 @@ TEST(UnixTime, ExtremeCountsDoNotOverflow)
     EXPECT_GE(far.hour, 0);
     const DateTime early = UnixTimeToDateTime(std::numeric_limits<std::int64_t>::min(), false);
     EXPECT_GE(early.second, 0);
+    // A reply time from a service may be any number: the far past is a date too, its year negative.
+    for (const std::int64_t count : {std::numeric_limits<std::int64_t>::min(), std::int64_t{-1} << 60}) {
+        SCOPED_TRACE(count);
+        const DateTime past = UnixTimeToDateTime(count);
+        EXPECT_LT(past.year, -1000000);
+        EXPECT_GE(past.month, 1);
+        EXPECT_GE(past.day, 1);
+        EXPECT_GE(past.hour, 0);
+    }
+    EXPECT_GT(far.year, 1000000);
     EXPECT_EQ(DateTimeToUnixTime({std::numeric_limits<int>::max(), 1, 1, 0, 0, 0}, false),
               std::numeric_limits<std::int64_t>::max());
 }

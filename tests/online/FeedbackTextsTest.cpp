@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+
 namespace {
 
 struct TypesRow {
@@ -97,6 +99,59 @@ TEST(FeedbackRecords, EachBraceToTheNextCloseIsOneRecordAndNestedBracesGiveNone)
             names.push_back(record.name);
         EXPECT_EQ(names, row.names);
     }
+}
+
+// A records answer is bounded in what it yields, whatever the service sends: a megabyte of "{" once
+// froze the window for over a minute and took gigabytes. A cut answer says so at its end.
+TEST(FeedbackRepliesReport, HugeAnswersAreCutToABoundedReportThatSaysSo)
+{
+    const std::string notice = "【提示】：答复过长，已截断（最多显示100条，每项最多4096字节）。\r\n";
+    const auto records = [](size_t count, const std::string& content) {
+        std::string answer = R"({"data":[)";
+        for (size_t i = 0; i < count; ++i)
+            answer += R"({"name":"n)" + std::to_string(i) + R"(","content":")" + content + R"(","status":"0"},)";
+        return answer + "]}";
+    };
+    struct Row {
+        const char* name;
+        std::string answer;
+        size_t records;
+        bool cut;
+    };
+    const Row rows[] = {
+        {"a megabyte of opening braces", R"({"data":[)" + std::string(1 << 20, '{') + "]}", 100, true},
+        {"more records than are shown", records(150, "hello"), 100, true},
+        {"as many records as are shown", records(100, "hello"), 100, false},
+        {"a field longer than is shown", records(1, std::string(5000, 'x')), 1, true},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        const auto started = std::chrono::steady_clock::now();
+        bool cut = false;
+        const auto parsed = parseFeedbackRecords(row.answer, &cut);
+        const std::string report = utf8(feedbackRepliesReport(row.answer));
+        EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(2));
+        ASSERT_TRUE(parsed.has_value());
+        EXPECT_EQ(parsed->size(), row.records);
+        EXPECT_EQ(cut, row.cut);
+        EXPECT_LT(report.size(), 100u * (512 + 8 * 4096));
+        EXPECT_EQ(report.size() >= notice.size()
+                      && report.compare(report.size() - notice.size(), notice.size(), notice) == 0,
+                  row.cut);
+    }
+
+    // A long field ends at a whole character: after 3001 single bytes, two-byte characters fill 4095 bytes.
+    std::string characters;
+    for (int i = 0; i < 1000; ++i)
+        characters += "中";
+    bool cut = false;
+    const auto parsed =
+        parseFeedbackRecords(R"({"data":[{"content":")" + std::string(3001, 'a') + characters + R"("}]})", &cut);
+    ASSERT_TRUE(parsed.has_value());
+    ASSERT_EQ(parsed->size(), 1u);
+    EXPECT_TRUE(cut);
+    EXPECT_EQ(parsed->front().content.size(), 4095u);
+    EXPECT_EQ(parsed->front().content.substr(4093), gbk("中"));
 }
 
 } // namespace

@@ -14,6 +14,8 @@
 #include <mutex>
 #include <thread>
 
+#include <zlib.h>
+
 namespace {
 
 std::string bytesOf(size_t size)
@@ -22,6 +24,21 @@ std::string bytesOf(size_t size)
     for (size_t i = 0; i < size; ++i)
         bytes[i] = static_cast<char>((i * 131 + i / 7) & 0xFF);
     return bytes;
+}
+
+std::string gzipped(const std::string& bytes)
+{
+    z_stream stream{};
+    deflateInit2(&stream, Z_BEST_COMPRESSION, Z_DEFLATED, 16 + MAX_WBITS, 8, Z_DEFAULT_STRATEGY);
+    std::string out(deflateBound(&stream, static_cast<uLong>(bytes.size())), '\0');
+    stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(bytes.data()));
+    stream.avail_in = static_cast<uInt>(bytes.size());
+    stream.next_out = reinterpret_cast<Bytef*>(out.data());
+    stream.avail_out = static_cast<uInt>(out.size());
+    deflate(&stream, Z_FINISH);
+    out.resize(stream.total_out);
+    deflateEnd(&stream);
+    return out;
 }
 
 class Download : public ::testing::Test {
@@ -60,6 +77,10 @@ protected:
                     std::this_thread::sleep_for(std::chrono::milliseconds(50));
                     return sink.write(body.data() + offset, std::min<size_t>(1000, body.size() - offset));
                 });
+        });
+        host.server().Get("/gzip.rar", [this](const httplib::Request&, httplib::Response& res) {
+            res.set_header("Content-Encoding", "gzip");
+            res.set_content(gzipped(body), "application/octet-stream");
         });
         host.server().Get("/moved.rar",
                           [](const httplib::Request&, httplib::Response& res) { res.set_redirect("/pkg.rar"); });
@@ -134,6 +155,39 @@ TEST_F(Download, WithoutContentLengthTheWholeBodyArrives)
     EXPECT_TRUE(display.busy);
     EXPECT_EQ(utf8(display.total), "总大小：未知");
     EXPECT_EQ(utf8(display.percent), "已完成：0.29MB");
+}
+
+// A compressed answer announces the compressed length: the file it becomes is larger, so its total is
+// not known and the display says so, instead of 100 % at once.
+TEST_F(Download, ACompressedAnswerHasNoKnownTotal)
+{
+    body = std::string(600 * 1024, 'z') + bytesOf(1000);
+    const Run run = download("/gzip.rar", dir.file("gx.tmp"));
+    ASSERT_EQ(run.error, DownloadError::None);
+    EXPECT_EQ(TempDir::read(dir.file("gx.tmp")), body);
+    ASSERT_FALSE(run.reports.empty());
+    for (const DownloadProgress& p : run.reports)
+        EXPECT_EQ(p.total, 0u);
+    const DownloadProgressDisplay display = downloadProgressDisplay(run.reports.front());
+    EXPECT_TRUE(display.busy);
+    EXPECT_EQ(utf8(display.total), "总大小：未知");
+}
+
+// The download file is made anew: a link planted at gx.tmp is replaced, and what it named is untouched.
+TEST_F(Download, ALinkPlantedAtTheTargetIsNotFollowed)
+{
+    TempDir elsewhere;
+    TempDir::write(elsewhere.file("victim"), "someone's file");
+    std::filesystem::create_symlink(elsewhere.file("victim"), dir.file("gx.tmp"));
+    std::filesystem::create_symlink(elsewhere.file("never-made"), dir.file("dangling.tmp"));
+    for (const char* name : {"gx.tmp", "dangling.tmp"}) {
+        SCOPED_TRACE(name);
+        ASSERT_EQ(download("/pkg.rar", dir.file(name)).error, DownloadError::None);
+        EXPECT_FALSE(std::filesystem::is_symlink(dir.file(name)));
+        EXPECT_EQ(TempDir::read(dir.file(name)), body);
+    }
+    EXPECT_EQ(TempDir::read(elsewhere.file("victim")), "someone's file");
+    EXPECT_FALSE(std::filesystem::exists(elsewhere.file("never-made")));
 }
 
 TEST_F(Download, FailuresAndTheirMessages)

@@ -1,7 +1,9 @@
 #include "online/UpdateWindow.h"
 #include "online/OnlineState.h"
 #include "platform/ProgramLauncher.h"
+#include "platform/QtDialogs.h"
 #include "platform/TextCodec.h"
+#include "support/CloudDriveStandIn.h"
 #include "support/FakeDialogs.h"
 #include "support/HeldDownload.h"
 #include "support/LoopbackServer.h"
@@ -9,17 +11,21 @@
 #include "support/TempDir.h"
 #include "support/TestCertificates.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QCoreApplication>
 #include <QLabel>
+#include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTest>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <thread>
 
@@ -40,6 +46,17 @@ struct PackageHost {
             }
             res.set_content(found->second, "application/octet-stream");
         });
+        // Announces a megabyte, sends a little, and after a while hangs up.
+        host.server().Get("/failing/pkg.rar", [](const httplib::Request&, httplib::Response& res) {
+            res.set_content_provider(1 << 20, "application/octet-stream",
+                                     [](size_t offset, size_t, httplib::DataSink& sink) {
+                                         if (offset > 0) {
+                                             std::this_thread::sleep_for(std::chrono::milliseconds(600));
+                                             return false;
+                                         }
+                                         return sink.write(std::string(2048, 'f').data(), 2048);
+                                     });
+        });
         host.server().Get("/slow/pkg.rar", [this](const httplib::Request&, httplib::Response& res) {
             res.set_content_provider(1 << 20, "application/octet-stream",
                                      [this](size_t, size_t, httplib::DataSink& sink) {
@@ -56,6 +73,12 @@ struct PackageHost {
     std::atomic<bool> stopSlow{false};
     LoopbackServer host;
     HeldDownload held{host.server(), "/held/pkg.rar"};
+};
+
+// A share page that the service holds back until released.
+struct HeldPage {
+    std::atomic<bool> arrived{false};
+    std::atomic<bool> released{false};
 };
 
 // Starts a program by running it, as the real launcher does, and records what it was asked.
@@ -98,10 +121,11 @@ protected:
     }
     static QString caption(UpdateWindow& window) { return control<QPushButton>(window, "按钮_开始更新")->text(); }
 
-    // Lets the worker finish and the window take in what it handed over.
+    // Lets the jobs (resolving, then downloading) run to their end and the window take in what they handed over.
     static void settle(UpdateWindow& window)
     {
-        window.waitForWorker();
+        for (int i = 0; i < 2000 && window.busy(); ++i)
+            QTest::qWait(5);
         for (int i = 0; i < 5; ++i)
             QCoreApplication::processEvents();
     }
@@ -174,8 +198,10 @@ TEST_F(UpdateWindowTest, RarPackageIsUnpackedAndTheNewProgramStarted)
                           {"..\\lib\\libmsc.so", "library"}}));
         auto window = open(url("langque.rar"));
         click(*window, "按钮_开始更新");
-        EXPECT_EQ(caption(*window), QStringLiteral("更新中..."));
+        EXPECT_EQ(caption(*window), QStringLiteral("准备中..."));
         EXPECT_FALSE(control<QPushButton>(*window, "按钮_开始更新")->isEnabled());
+        ASSERT_TRUE(QTest::qWaitFor([&] { return window->state() != UpdateState::Resolving; }, 5000));
+        EXPECT_NE(window->state(), UpdateState::Idle);
         settle(*window);
         EXPECT_EQ(caption(*window), QStringLiteral("更新完成"));
         EXPECT_TRUE(control<QPushButton>(*window, "按钮_开始更新")->isEnabled());
@@ -274,13 +300,19 @@ TEST_F(UpdateWindowTest, FailuresAreToldAndEndTheProgram)
         const char* name;
         std::string link;
         std::string sha256;
-        const char* message;
+        std::string message;
     };
     offer("broken.rar", "Rar!\x1a\x07\x01\x00 broken");
     offer("setup.exe", "#!/bin/sh\n");
+    // A stored entry whose data differs from its CRC-32: the archive library would unpack it unchecked.
+    std::string badData = rar5Archive({{"langque", "#!/bin/sh\n"}, {"libmsc.so", std::string(4000, 'l')}});
+    badData[badData.find(std::string(4000, 'l')) + 100] = 'X';
+    offer("badcrc.rar", badData);
+    const std::string unpackFailed = "更新包解压失败，请手动解压：";
     const Row rows[] = {
         {"no such file", url("missing.rar"), "", "不能打开该URL!"},
-        {"corrupt archive", url("broken.rar"), "", nullptr},
+        {"corrupt archive", url("broken.rar"), "", unpackFailed + (run() / "broken.rar").string()},
+        {"data that fails its CRC", url("badcrc.rar"), "", unpackFailed + (run() / "badcrc.rar").string()},
         {"checksum", url("setup.exe"), std::string(64, 'a'), "更新包校验失败!"},
     };
     for (const Row& row : rows) {
@@ -291,9 +323,7 @@ TEST_F(UpdateWindowTest, FailuresAreToldAndEndTheProgram)
         click(*window, "按钮_开始更新");
         settle(*window);
         ASSERT_EQ(dialogs.messages.size(), 1u);
-        const std::string expected =
-            row.message ? row.message : "更新包解压失败，请手动解压：" + (run() / "broken.rar").string();
-        EXPECT_EQ(dialogs.messages[0].text, expected);
+        EXPECT_EQ(dialogs.messages[0].text, row.message);
         EXPECT_EQ(dialogs.messages[0].buttons, BoxButtons::Ok);
         EXPECT_EQ(dialogs.messages[0].icon, BoxIcon::Warning);
         EXPECT_TRUE(window->endsProgram());
@@ -301,6 +331,125 @@ TEST_F(UpdateWindowTest, FailuresAreToldAndEndTheProgram)
         EXPECT_NE(control<QTabWidget>(*window, "选择夹1")->currentIndex(), 1);
     }
     EXPECT_TRUE(fs::exists(run() / "broken.rar")); // kept for unpacking by hand
+    EXPECT_TRUE(fs::exists(run() / "badcrc.rar"));
+    EXPECT_EQ(TempDir::read(run() / "langque"), "old program"); // nothing of it installed
+    EXPECT_FALSE(fs::exists(run() / "libmsc.so"));
+}
+
+// A package named in Chinese (the name held as GBK) lands under its UTF-8 name, and the program it
+// holds is found and started.
+TEST_F(UpdateWindowTest, AChineseNamedPackageIsInstalledAndItsProgramStarted)
+{
+    const fs::path marker = dir.path() / "started";
+    offer("朗雀语音.rar", rar5Archive({{"朗雀语音", "#!/bin/sh\necho yes > " + marker.string() + "\n"}}));
+    auto window = open(server.host.url("/files/%E6%9C%97%E9%9B%80%E8%AF%AD%E9%9F%B3.rar"));
+    click(*window, "按钮_开始更新");
+    settle(*window);
+    ASSERT_EQ(window->state(), UpdateState::Done);
+    EXPECT_EQ(online.PackageFileName, gbk("朗雀语音.rar"));
+    EXPECT_EQ(window->newProgramPath(), run() / "朗雀语音");
+    click(*window, "按钮_关闭");
+    ASSERT_EQ(launcher.started.size(), 1u);
+    EXPECT_EQ(launcher.started[0], run() / "朗雀语音");
+    EXPECT_TRUE(QTest::qWaitFor([&] { return fs::exists(marker); }, 2000));
+}
+
+// What the install left in the package (a junction named like the library) is told; the file of that
+// name keeps its contents.
+TEST_F(UpdateWindowTest, EntriesLeftInThePackageAreTold)
+{
+    TempDir::write(run() / "libmsc.so", "good library");
+    offer("langque.rar", rar5Archive({{"langque", "#!/bin/sh\n"}, {"libmsc.so", "langque", RarEntry::Kind::Junction}}));
+    auto window = open(url("langque.rar"));
+    click(*window, "按钮_开始更新");
+    settle(*window);
+    ASSERT_EQ(window->state(), UpdateState::Done);
+    EXPECT_EQ(TempDir::read(run() / "libmsc.so"), "good library");
+    ASSERT_EQ(dialogs.messages.size(), 1u);
+    EXPECT_EQ(dialogs.messages[0].text, "更新包中的以下条目不是普通文件或名称无效，未解压：\r\nlibmsc.so");
+    EXPECT_EQ(dialogs.messages[0].icon, BoxIcon::Information);
+}
+
+// Resolving a share link runs off the window's thread: while the service holds its answer the window
+// takes events (it is painted, a timer fires) and can be closed at once, which drops the request.
+TEST_F(UpdateWindowTest, TheWindowStaysResponsiveWhileAShareLinkIsResolved)
+{
+    CloudDriveStandIn& drives = CloudDriveStandIn::instance();
+    drives.reset();
+    auto held = std::make_shared<HeldPage>();
+    drives.on("GET", "www.lanzous.com", "/held", [held](const httplib::Request&, httplib::Response& response) {
+        held->arrived = true;
+        for (int i = 0; i < 500 && !held->released; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        response.set_content("<html>gone</html>", "text/html");
+    });
+    auto window = open("https://www.lanzous.com/held");
+    const auto clicked = std::chrono::steady_clock::now();
+    click(*window, "按钮_开始更新");
+    EXPECT_LT(std::chrono::steady_clock::now() - clicked, std::chrono::milliseconds(500));
+    EXPECT_EQ(caption(*window), QStringLiteral("准备中..."));
+    EXPECT_FALSE(control<QPushButton>(*window, "按钮_开始更新")->isEnabled());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return held->arrived.load(); }, 5000));
+
+    bool fired = false;
+    QTimer::singleShot(50, [&fired] { fired = true; });
+    EXPECT_TRUE(QTest::qWaitFor([&] { return fired; }, 1000));
+    EXPECT_EQ(window->state(), UpdateState::Resolving);
+
+    // Closing asks as during a download; OK ends the resolution at once.
+    dialogs.questionAnswers = {true};
+    const auto closing = std::chrono::steady_clock::now();
+    QTest::keyClick(window.get(), Qt::Key_Escape);
+    EXPECT_LT(std::chrono::steady_clock::now() - closing, std::chrono::milliseconds(1500));
+    ASSERT_EQ(dialogs.messages.size(), 1u);
+    EXPECT_EQ(dialogs.messages[0].text, "软件正在更新，是否确认退出？");
+    EXPECT_FALSE(window->isVisible());
+    EXPECT_TRUE(window->endsProgram());
+    EXPECT_FALSE(window->busy());
+    held->released = true;
+    drives.reset();
+}
+
+// The exit question closes with the window it asks about: when the download fails while it is open,
+// the failure is told and no question is left on the screen.
+TEST_F(UpdateWindowTest, TheExitQuestionGoesWhenAFailedDownloadEndsTheWindow)
+{
+    QtDialogs real;
+    UpdateEnvironment environment{online, real, browser, launcher, run(), run() / "langque", {}};
+    online.DownloadLink = server.host.url("/failing/pkg.rar");
+    UpdateWindow window(environment);
+    window.show();
+    click(window, "按钮_开始更新");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window.downloadRunning() && fs::exists(run() / "gx.tmp"); }, 5000));
+
+    // Acts on the boxes as they come: the failure's box is read and answered; a question still open
+    // after the window went is noted, and closed so that the test ends.
+    std::vector<QString> shown;
+    bool questionLeft = false;
+    QTimer watcher;
+    QObject::connect(&watcher, &QTimer::timeout, [&] {
+        for (QWidget* widget : QApplication::topLevelWidgets()) {
+            auto* box = qobject_cast<QMessageBox*>(widget);
+            if (box == nullptr || !box->isVisible())
+                continue;
+            if (std::find(shown.begin(), shown.end(), box->text()) == shown.end())
+                shown.push_back(box->text());
+            if (box->text() == QStringLiteral("读文件出错!")) {
+                box->button(QMessageBox::Ok)->click();
+            } else if (!window.isVisible()) {
+                questionLeft = true;
+                box->button(QMessageBox::Cancel)->click();
+            }
+        }
+    });
+    watcher.start(20);
+    click(window, "按钮_关闭"); // the question; the host breaks off the download while it is open
+    watcher.stop();
+    EXPECT_EQ(shown,
+              (std::vector<QString>{QStringLiteral("软件正在更新，是否确认退出？"), QStringLiteral("读文件出错!")}));
+    EXPECT_FALSE(questionLeft);
+    EXPECT_FALSE(window.isVisible());
+    EXPECT_TRUE(window.endsProgram());
 }
 
 TEST_F(UpdateWindowTest, UnwritableRunDirectory)
@@ -405,6 +554,7 @@ TEST_F(UpdateWindowTest, ResolutionFailureLeavesTheWindowIdle)
     auto window = open(server.host.url("/files/download"));
     dialogs.questionAnswers = {true};
     click(*window, "按钮_开始更新");
+    settle(*window);
     ASSERT_EQ(dialogs.messages.size(), 1u);
     EXPECT_EQ(dialogs.messages[0].text, "获取软件文件名失败，是否进行手动下载？");
     EXPECT_EQ(caption(*window), QStringLiteral("开始更新(&U)"));

@@ -219,3 +219,68 @@ TEST_F(AudioPlayback, WavAndMp3SoundTogether)
     EXPECT_GT(both, 100) << "the two players did not sound at the same time";
     EXPECT_EQ(media.sendCommand("close 77"), kMediaOk);
 }
+
+TEST_F(AudioPlayback, AHeldWavStandsStillAndGoesOnWithNothingLostOrRepeated)
+{
+    // Four tones of half a second: a stretch lost or heard twice changes a tone's length.
+    const std::vector<std::pair<double, int>> tones = {{600, 500}, {900, 500}, {1300, 500}, {1700, 500}};
+    QtWavPlayer player(*output_);
+    server_->startRecording();
+    player.playWavImage(wavBytes(tone::segments(tones), tone::kRate));
+    ASSERT_TRUE(output_->settle(5s));
+    std::this_thread::sleep_for(750ms); // into the second tone
+    EXPECT_LT(millisecondsOf([&] { player.pauseWavPlayback(); }), 20.0);
+    ASSERT_TRUE(player.wavProgress());
+    EXPECT_TRUE(player.wavProgress()->paused) << "held at once, as the caller sees it";
+    ASSERT_TRUE(output_->settle(5s));
+    std::this_thread::sleep_for(200ms); // the output's report of the held place comes in
+    const auto held = player.wavProgress()->played;
+    EXPECT_GT(held, 400ms);
+    EXPECT_LT(held, 1200ms);
+    std::this_thread::sleep_for(1000ms);
+    EXPECT_EQ(player.wavProgress()->played, held) << "a held sound's time stands still";
+    EXPECT_TRUE(output_->playing("wav"));
+    player.resumeWavPlayback();
+    EXPECT_FALSE(player.wavProgress()->paused);
+    const auto recording = recordUntilDone("wav", 10s);
+    EXPECT_FALSE(player.wavProgress()) << "the sound has ended";
+
+    for (const auto& [frequency, milliseconds] : tones)
+        EXPECT_NEAR(tone::blocksWith(recording, frequency), milliseconds / 10, 4) << frequency << " Hz";
+    // The hold is heard as silence of about its length between the first and the last tone.
+    int longestQuiet = 0, quiet = 0;
+    bool toneHeard = false;
+    for (std::size_t at = 0; at + tone::kBlock <= recording.size(); at += tone::kBlock) {
+        const bool sounding = tone::share(&recording[at], tone::kBlock, 600) > 0.5
+            || tone::share(&recording[at], tone::kBlock, 900) > 0.5
+            || tone::share(&recording[at], tone::kBlock, 1300) > 0.5
+            || tone::share(&recording[at], tone::kBlock, 1700) > 0.5;
+        if (sounding) {
+            if (toneHeard)
+                longestQuiet = std::max(longestQuiet, quiet);
+            toneHeard = true;
+            quiet = 0;
+        } else if (toneHeard) {
+            ++quiet;
+        }
+    }
+    EXPECT_GE(longestQuiet, 95);
+    EXPECT_LE(longestQuiet, 160);
+}
+
+TEST_F(AudioPlayback, AHeldSoundStaysUntilAStopEndsIt)
+{
+    QtWavPlayer player(*output_);
+    player.playWavImage(wavBytes(tone::segments({{kBody, 300}}), tone::kRate));
+    ASSERT_TRUE(output_->settle(5s));
+    player.pauseWavPlayback();
+    ASSERT_TRUE(output_->settle(5s));
+    // Held well past the sound's own length and the tail the output waits for after it.
+    std::this_thread::sleep_for(1500ms);
+    EXPECT_TRUE(player.wavProgress());
+    player.stopWavPlayback();
+    EXPECT_FALSE(player.wavProgress());
+    player.resumeWavPlayback(); // nothing to resume: nothing happens
+    ASSERT_TRUE(output_->settle(5s));
+    EXPECT_FALSE(output_->playing("wav"));
+}

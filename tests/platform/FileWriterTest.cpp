@@ -6,8 +6,13 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
+#include <cstring>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/types.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 
@@ -189,4 +194,98 @@ TEST(FileWriterTest, AnExclusiveWriteMakesOnlyANewFileAndTouchesNothingThere)
     EXPECT_EQ(WriteWholeFile(dir.file("new.bmp"), "again", exclusive).error, EEXIST);
     EXPECT_EQ(TempDir::read(dir.file("new.bmp")), "mine");
     EXPECT_EQ(namesIn(dir.path()), (std::vector<std::string>{"dangling", "directory", "link", "new.bmp", "taken"}));
+}
+
+// A writer killed before its rename leaves its temporary file; the next write of the same target
+// removes such leftovers, and only those: a write in progress, or what is not this user's, stays.
+TEST(FileWriterTest, WritesKilledHalfWayLeaveNothingBehindTheNextWrite)
+{
+    TempDir dir;
+    const fs::path target = dir.file("config.ini");
+    TempDir::write(target, "old");
+    const std::string content(256 * 1024, 'n');
+    for (int i = 0; i < 30; ++i) {
+        const pid_t writer = ::fork();
+        ASSERT_GE(writer, 0);
+        if (writer == 0) {
+            for (;;)
+                WriteWholeFile(target, content);
+        }
+        ::usleep(static_cast<useconds_t>(500 + (i * 397) % 4000));
+        ::kill(writer, SIGKILL);
+        ::waitpid(writer, nullptr, 0);
+    }
+    const std::string kept = TempDir::read(target);
+    EXPECT_TRUE(kept == "old" || kept == content);
+
+    // The leftovers of those writers, made old enough to be beyond doubt, and names that must stay.
+    const auto age = [](const fs::path& file) {
+        const struct timespec long_ago[2] = {{::time(nullptr) - 60, 0}, {::time(nullptr) - 60, 0}};
+        ::utimensat(AT_FDCWD, file.c_str(), long_ago, AT_SYMLINK_NOFOLLOW);
+    };
+    std::size_t leftovers = 0;
+    for (const auto& entry : fs::directory_iterator(dir.path())) {
+        age(entry.path());
+        leftovers += entry.path().filename().string().rfind(".config.ini.", 0) == 0;
+    }
+    EXPECT_GT(leftovers, 0u) << "thirty kills during a save leave some behind";
+    TempDir::write(dir.file(".config.ini.fresh1"), "a writer that has just begun");
+    TempDir::write(dir.file(".config.ini.theirs"), "another user's");
+    ::chown(dir.file(".config.ini.theirs").c_str(), 65534, 65534);
+    fs::create_symlink(target, dir.file(".config.ini.linkXX"));
+    fs::create_directory(dir.file(".config.ini.dirXXX"));
+    TempDir::write(dir.file(".config.ini.toolong1"), "not a name this writer makes");
+    TempDir::write(dir.file(".other.ini.oldone"), "another target's");
+    std::string pattern = dir.file(".config.ini.XXXXXX").string();
+    const int live = CreateLockedTemporary(pattern);
+    ASSERT_GE(live, 0);
+    for (const char* name : {".config.ini.theirs", ".config.ini.linkXX", ".config.ini.dirXXX", ".config.ini.toolong1",
+                             ".other.ini.oldone"})
+        age(dir.file(name));
+    age(pattern);
+
+    ASSERT_TRUE(WriteWholeFile(target, "final"));
+    ::close(live);
+    EXPECT_EQ(TempDir::read(target), "final");
+    std::vector<std::string> expected{".config.ini.dirXXX",
+                                      ".config.ini.fresh1",
+                                      ".config.ini.linkXX",
+                                      ".config.ini.theirs",
+                                      ".config.ini.toolong1",
+                                      ".other.ini.oldone",
+                                      fs::path(pattern).filename().string(),
+                                      "config.ini"};
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(namesIn(dir.path()), expected);
+}
+
+// A streamed file (the update's download) starts as a new file: whatever link was planted at its name
+// is replaced, never written through, and what is not a file or a link is left and refused.
+TEST(FileWriterTest, AFreshFileNeverWritesThroughALinkPlantedAtItsName)
+{
+    TempDir dir;
+    TempDir elsewhere;
+    TempDir::write(elsewhere.file("victim"), "victim");
+    fs::create_symlink(elsewhere.file("victim"), dir.file("gx.tmp"));
+    fs::create_symlink(elsewhere.file("never-made"), dir.file("dangling"));
+    TempDir::write(dir.file("old"), "an earlier download");
+    for (const char* name : {"gx.tmp", "dangling", "old"}) {
+        SCOPED_TRACE(name);
+        const int fd = OpenFreshFile(dir.file(name), 0644);
+        ASSERT_GE(fd, 0) << std::strerror(errno);
+        ASSERT_TRUE(WriteAllBytes(fd, "package"));
+        ::close(fd);
+        EXPECT_FALSE(fs::is_symlink(dir.file(name)));
+        EXPECT_EQ(TempDir::read(dir.file(name)), "package");
+    }
+    EXPECT_EQ(TempDir::read(elsewhere.file("victim")), "victim");
+    EXPECT_FALSE(fs::exists(elsewhere.file("never-made")));
+
+    fs::create_directory(dir.file("directory"));
+    ::mkfifo(dir.file("pipe").c_str(), 0600);
+    EXPECT_EQ(OpenFreshFile(dir.file("directory"), 0644), -1);
+    EXPECT_EQ(errno, EISDIR);
+    EXPECT_EQ(OpenFreshFile(dir.file("pipe"), 0644), -1);
+    EXPECT_EQ(errno, EINVAL);
+    EXPECT_TRUE(fs::is_fifo(dir.file("pipe")));
 }

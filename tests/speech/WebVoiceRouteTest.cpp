@@ -17,7 +17,13 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <functional>
 #include <mutex>
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 using namespace std::chrono_literals;
 
@@ -107,9 +113,11 @@ TEST_F(WebVoiceRouteTest, SendsTheRequestAndPlaysTheAnswerUnderItsAlias)
     EXPECT_EQ(server.header("User-Agent"), userAgentText(UserAgent::WebVoice));
 
     EXPECT_EQ(state.webAudio, server.body);
-    EXPECT_EQ(TempDir::read(tmp.file("tmp.mp3")), server.body);
-    const std::string file = tmp.file("tmp.mp3").string();
-    EXPECT_EQ(commands(), (std::vector<std::string>{"close 77", "open \"" + file + "\" alias 77", "play 77"}));
+    const std::filesystem::path file = web.temporaryFile();
+    EXPECT_EQ(file.parent_path().parent_path(), tmp.path());
+    EXPECT_EQ(file.filename(), "tmp.mp3");
+    EXPECT_EQ(TempDir::read(file), server.body);
+    EXPECT_EQ(commands(), (std::vector<std::string>{"close 77", "open \"" + file.string() + "\" alias 77", "play 77"}));
     EXPECT_EQ(view.log, (std::vector<std::string>{"status 正在合成语音,请稍候...", "status 文本已合成..."}));
 
     // The second press closes the first answer before it asks again; 最慢 is speed 3.
@@ -133,19 +141,21 @@ TEST_F(WebVoiceRouteTest, AnswersThatAreNoSpeechShowTheFailureAndPlayNothing)
         {"no audio content type", "text/html", "<html>busy</html>"},
         {"an error body", "audio/mpeg", "{\"err_msg\":\"bad text\"}"},
     };
-    TempDir::write(tmp.file("tmp.mp3"), "older answer");
+    WebVoiceRoute web(state, view, media, server.host(), tmp.path(), &sound);
+    server.body = "older answer";
+    speak(web);
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
         server.contentType = row.contentType;
         server.body = row.body;
         media.commands.clear();
         view.log.clear();
-        speak(tmp.path());
+        speak(web);
         EXPECT_EQ(view.log,
                   (std::vector<std::string>{"status 正在合成语音,请稍候...", "status 文本合成失败，请重新输入..."}));
         EXPECT_EQ(commands(), std::vector<std::string>{"close 77"});
         EXPECT_EQ(state.webAudio, row.body); // kept whatever it holds, for the save button
-        EXPECT_EQ(TempDir::read(tmp.file("tmp.mp3")), "older answer");
+        EXPECT_EQ(TempDir::read(web.temporaryFile()), "older answer");
     }
 }
 
@@ -221,30 +231,108 @@ TEST_F(WebVoiceRouteTest, WithoutASoundOutputTheAnswerIsKeptAndTheStatusSaysSo)
     EXPECT_EQ(media.commands.back(), "play 77");
 }
 
-TEST_F(WebVoiceRouteTest, TmpMp3ReplacesWhatIsPlantedAndAFullDiskPlaysNothing)
+// The temporary directory is everyone's: whatever another account left or planted at tmp.mp3 there
+// (its own file in a sticky directory, a directory, a named pipe, a link) neither blocks the speech
+// nor is touched; tmp.mp3 lives in a directory of this program's own, which goes when the route does.
+TEST_F(WebVoiceRouteTest, WhatOthersLeaveInTheTemporaryDirectoryBlocksNothingAndTmpMp3GoesAtExit)
 {
+    ASSERT_EQ(::chmod(tmp.path().c_str(), 01777), 0);
     TempDir elsewhere;
     const auto victim = elsewhere.file("victim");
     TempDir::write(victim, "someone's file");
-    std::filesystem::create_symlink(victim, tmp.file("tmp.mp3"));
-    std::filesystem::create_symlink(victim, tmp.file("tmp.mp3.tmp"));
-    speak(tmp.path());
+    struct Row {
+        const char* name;
+        std::function<void(const std::filesystem::path&)> plant;
+    };
+    const Row rows[] = {
+        {"another user's tmp.mp3",
+         [](const std::filesystem::path& at) {
+             TempDir::write(at, "theirs");
+             ::chmod(at.c_str(), 0600);
+             ASSERT_EQ(::chown(at.c_str(), 65534, 65534), 0);
+         }},
+        {"a directory", [](const std::filesystem::path& at) { std::filesystem::create_directory(at); }},
+        {"a named pipe", [](const std::filesystem::path& at) { ASSERT_EQ(::mkfifo(at.c_str(), 0666), 0); }},
+        {"a link to someone's file",
+         [&](const std::filesystem::path& at) { std::filesystem::create_symlink(victim, at); }},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        const auto planted = tmp.file("tmp.mp3");
+        std::filesystem::remove_all(planted);
+        row.plant(planted);
+        const auto kind = std::filesystem::symlink_status(planted).type();
+        std::filesystem::path file;
+        {
+            WebVoiceRoute web(state, view, media, server.host(), tmp.path(), &sound);
+            speak(web);
+            EXPECT_EQ(view.log.back(), "status 文本已合成...");
+            file = web.temporaryFile();
+            EXPECT_EQ(TempDir::read(file), server.body);
+            struct stat status {};
+            ASSERT_EQ(::lstat(file.parent_path().c_str(), &status), 0);
+            EXPECT_TRUE(S_ISDIR(status.st_mode));
+            EXPECT_EQ(status.st_mode & 0777, 0700u);
+            ASSERT_EQ(::lstat(file.c_str(), &status), 0);
+            EXPECT_EQ(status.st_mode & 0777, 0600u);
+        }
+        EXPECT_FALSE(std::filesystem::exists(file.parent_path())) << "removed with the route, at exit";
+        EXPECT_EQ(std::filesystem::symlink_status(planted).type(), kind);
+    }
     EXPECT_EQ(TempDir::read(victim), "someone's file");
-    EXPECT_FALSE(std::filesystem::is_symlink(tmp.file("tmp.mp3")));
-    EXPECT_EQ(TempDir::read(tmp.file("tmp.mp3")), server.body);
-    EXPECT_EQ(view.log.back(), "status 文本已合成...");
+    // Only what was planted is left.
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(tmp.path()), std::filesystem::directory_iterator()), 1);
+}
 
+// A private directory that a killed program left is removed when the next one is made; one still in use,
+// or another user's, is not.
+TEST_F(WebVoiceRouteTest, PrivateDirectoriesOfKilledProgramsAreRemovedOthersStay)
+{
+    const auto longAgo = [](const std::filesystem::path& path) {
+        const struct timespec times[2] = {{::time(nullptr) - 60, 0}, {::time(nullptr) - 60, 0}};
+        ::utimensat(AT_FDCWD, path.c_str(), times, AT_SYMLINK_NOFOLLOW);
+    };
+    const auto make = [&](const char* name) {
+        const auto dir = tmp.file(name);
+        std::filesystem::create_directory(dir);
+        ::chmod(dir.c_str(), 0700);
+        TempDir::write(dir / "tmp.mp3", "left behind");
+        longAgo(dir);
+        return dir;
+    };
+    const auto killed = make("langque-Killed");
+    const auto inUse = make("langque-InUse1");
+    const auto theirs = make("langque-Theirs");
+    ASSERT_EQ(::chown(theirs.c_str(), 65534, 65534), 0);
+    const auto notOurs = make("langque-ab"); // no name this program makes
+    const int lock = ::open(inUse.c_str(), O_RDONLY | O_DIRECTORY);
+    ASSERT_EQ(::flock(lock, LOCK_EX), 0);
+
+    WebVoiceRoute web(state, view, media, server.host(), tmp.path(), &sound);
+    speak(web);
+    ::close(lock);
+    EXPECT_FALSE(std::filesystem::exists(killed));
+    EXPECT_TRUE(std::filesystem::exists(inUse / "tmp.mp3"));
+    EXPECT_TRUE(std::filesystem::exists(theirs / "tmp.mp3"));
+    EXPECT_TRUE(std::filesystem::exists(notOurs / "tmp.mp3"));
+}
+
+TEST_F(WebVoiceRouteTest, AFullDiskPlaysNothingAndKeepsTheLastAnswer)
+{
     SmallFileSystem disk(64);
     if (!disk.mounted())
         GTEST_SKIP() << "no tmpfs can be mounted here";
-    TempDir::write(disk.path() / "tmp.mp3", "ID3 older answer");
+    WebVoiceRoute web(state, view, media, server.host(), disk.path(), &sound);
+    server.body = "ID3 older answer";
+    speak(web);
+    ASSERT_EQ(view.log.back(), "status 文本已合成...");
     disk.fill();
     server.body = "ID3" + std::string(16000, 'm');
     media.commands.clear();
-    speak(disk.path());
+    speak(web);
     EXPECT_EQ(view.log.back(), "status 文本合成失败，请重新输入...");
     EXPECT_EQ(commands(), std::vector<std::string>{"close 77"});
-    EXPECT_EQ(TempDir::read(disk.path() / "tmp.mp3"), "ID3 older answer");
+    EXPECT_EQ(TempDir::read(web.temporaryFile()), "ID3 older answer");
 }
 
 TEST_F(WebVoiceRouteTest, AMissingTmpdirPutsNothingInTheWorkingDirectory)
@@ -253,11 +341,13 @@ TEST_F(WebVoiceRouteTest, AMissingTmpdirPutsNothingInTheWorkingDirectory)
     std::filesystem::current_path(tmp.path());
     {
         ScopedEnvironment tmpdir("TMPDIR", (tmp.path() / "gone").string());
-        speak(SystemPaths().temporaryDirectory());
+        WebVoiceRoute web(state, view, media, server.host(), SystemPaths().temporaryDirectory(), &sound);
+        speak(web);
+        EXPECT_EQ(web.temporaryFile().parent_path().parent_path(), "/tmp");
+        EXPECT_EQ(TempDir::read(web.temporaryFile()), server.body);
     }
     std::filesystem::current_path(previous);
     EXPECT_TRUE(std::filesystem::is_empty(tmp.path()));
-    EXPECT_EQ(TempDir::read("/tmp/tmp.mp3"), server.body);
     EXPECT_EQ(view.log.back(), "status 文本已合成...");
 }
 
@@ -266,10 +356,12 @@ TEST_F(WebVoiceRouteTest, ThePlayerIsGivenTheTemporaryFileByItsOwnName)
     // A quote, characters GBK lacks, a backslash and blanks in the temporary directory's name.
     const auto dir = tmp.file("a \"q\" \xF0\x9F\x98\x80 \xD8\xB4 b\\c");
     std::filesystem::create_directory(dir);
-    speak(dir);
+    WebVoiceRoute web(state, view, media, server.host(), dir, &sound);
+    speak(web);
     ASSERT_EQ(media.commands.size(), 3u);
     const auto words = MediaCommandWords(media.commands[1]);
     ASSERT_TRUE(words.has_value()) << media.commands[1];
-    EXPECT_EQ(*words, (std::vector<std::string>{"open", (dir / "tmp.mp3").string(), "alias", "77"}));
-    EXPECT_EQ(TempDir::read(dir / "tmp.mp3"), server.body);
+    EXPECT_EQ(web.temporaryFile().parent_path().parent_path(), dir);
+    EXPECT_EQ(*words, (std::vector<std::string>{"open", web.temporaryFile().string(), "alias", "77"}));
+    EXPECT_EQ(TempDir::read(web.temporaryFile()), server.body);
 }

@@ -39,6 +39,10 @@ public:
         questionAnswers.pop_front();
         return answer;
     }
+    // Counts the calls: a fake box is never open after showBox returns.
+    int dismissals = 0;
+    void dismissOpenBoxes() override { ++dismissals; }
+
     std::optional<std::filesystem::path> chooseFile(const FileDialogRequest& request) override
     {
         fileRequests.push_back(request);

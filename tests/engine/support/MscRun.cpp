@@ -44,6 +44,10 @@ void collect(const char* sessionId, Synthesis& out)
             out.pcm.insert(out.pcm.end(), samples, samples + length / 2);
             out.pieceStatuses.push_back(status);
             out.largestPiece = std::max<std::size_t>(out.largestPiece, length);
+            unsigned offset = 0;
+            if (const int code = msc_AudioTextOffset(sessionId, &offset); code != MSC_OK)
+                out.offsetErrors.push_back(code);
+            out.progress.push_back({out.pcm.size(), offset});
         }
     }
     out.finalStatus = status;

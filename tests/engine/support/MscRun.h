@@ -33,6 +33,13 @@ struct Synthesis {
     std::vector<int> pieceStatuses; // the status that came with each piece
     int finalStatus = 0;
     std::size_t largestPiece = 0; // bytes
+    // After each piece: the samples so far and msc_AudioTextOffset's answer.
+    struct Progress {
+        std::size_t samples;
+        unsigned offset;
+    };
+    std::vector<Progress> progress;
+    std::vector<int> offsetErrors; // msc_AudioTextOffset's codes that were not 0
     bool complete() const
     {
         return beginError == MSC_OK && putError == MSC_OK && getError == MSC_OK && finalStatus == 2;

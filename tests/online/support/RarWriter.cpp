@@ -74,7 +74,7 @@ std::string rar4Archive(const std::vector<RarEntry>& entries)
     le(main, 0, 4);
     out += rar4Block(main);
     for (const RarEntry& e : entries) {
-        const bool unixHost = e.kind == RarEntry::Kind::Symlink;
+        const bool unixHost = e.kind != RarEntry::Kind::File && e.kind != RarEntry::Kind::Directory;
         std::uint32_t flags = 0x8000;
         if (e.kind == RarEntry::Kind::Directory)
             flags |= 0x00E0;
@@ -88,9 +88,9 @@ std::string rar4Archive(const std::vector<RarEntry>& entries)
         header += '\x74';
         le(header, flags, 2);
         le(header, 2 + 1 + 2 + 2 + 4 + 4 + 1 + 4 + 4 + 1 + 1 + 2 + 4 + e.name.size(), 2);
-        le(header, data.size(), 4);           // packed size
-        le(header, data.size(), 4);           // unpacked size
-        header += unixHost ? '\x03' : '\x02'; // host: Unix or Windows
+        le(header, data.size(), 4);                        // packed size
+        le(header, e.statedSize.value_or(data.size()), 4); // unpacked size
+        header += unixHost ? '\x03' : '\x02';              // host: Unix or Windows
         le(header, crc32(data), 4);
         le(header, dosTime, 4);
         header += '\x1d'; // version 2.9 to unpack
@@ -114,13 +114,26 @@ std::string rar5Archive(const std::vector<RarEntry>& entries)
     out += rar5Header(main);
     for (const RarEntry& e : entries) {
         const bool directory = e.kind == RarEntry::Kind::Directory;
-        const bool link = e.kind == RarEntry::Kind::Symlink;
+        const bool link = e.kind != RarEntry::Kind::File && !directory;
         const std::string data = directory || link ? std::string() : e.data;
         std::string extra;
         if (link) {
             std::string record;
             vint(record, 5); // file system redirection
-            vint(record, 1); // Unix symbolic link
+            switch (e.kind) {
+            case RarEntry::Kind::Junction:
+                vint(record, 3);
+                break;
+            case RarEntry::Kind::HardLink:
+                vint(record, 4);
+                break;
+            case RarEntry::Kind::FileCopy:
+                vint(record, 5);
+                break;
+            default:
+                vint(record, 1); // Unix symbolic link
+                break;
+            }
             vint(record, 0);
             vint(record, e.data.size());
             record += e.data;
@@ -134,13 +147,13 @@ std::string rar5Archive(const std::vector<RarEntry>& entries)
             vint(header, extra.size());
         vint(header, data.size());
         vint(header, (directory ? 0x01 : 0) | 0x02 | (directory ? 0 : 0x04));
-        vint(header, data.size());
+        vint(header, e.statedSize.value_or(data.size()));
         vint(header, directory ? 0x10 : 0x20);
         le(header, 1748779200, 4); // mtime
         if (!directory)
             le(header, crc32(data), 4);
-        vint(header, 0);            // stored, version 0
-        vint(header, link ? 1 : 0); // host: Windows, or Unix for the link
+        vint(header, 0);                                         // stored, version 0
+        vint(header, e.kind == RarEntry::Kind::Symlink ? 1 : 0); // host: Windows, or Unix for a symbolic link
         vint(header, e.name.size());
         header += e.name;
         header += extra;

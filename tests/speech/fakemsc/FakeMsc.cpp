@@ -4,6 +4,8 @@
 //   LANGQUE_FAKE_MSC_LOG   file that each call appends one line to
 // Both are read at every call, so that one test process can go through several modes.
 // In "ok" a text gives one empty poll, then three pieces of kPieceBytes, the last with status 2.
+// Built without msc_AudioTextOffset (FAKE_MSC_WITHOUT_OFFSET) it stands for an older library.
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -23,6 +25,7 @@ struct Session {
     int polls = 0;
     int pieces = 0;
     bool hasText = false;
+    unsigned textLength = 0;
     std::vector<char> piece;
 };
 
@@ -107,6 +110,7 @@ FAKE_API int QTTSTextPut(const char* sessionId, const char* text, unsigned int t
     if (mode() == "refuse-text")
         return 10109;
     found->second.hasText = true;
+    found->second.textLength = textLen;
     return 0;
 }
 
@@ -150,6 +154,19 @@ FAKE_API int QTTSSessionEnd(const char* sessionId, const char* hints)
     // Freed at once, so that a caller still reading a piece reads freed memory.
     return sessions.erase(sessionId) ? 0 : 10108;
 }
+
+#ifndef FAKE_MSC_WITHOUT_OFFSET
+// In "ok" each of the three pieces takes the text a third further.
+FAKE_API int msc_AudioTextOffset(const char* sessionId, unsigned int* textOffset)
+{
+    const auto found = sessions.find(sessionId ? sessionId : "");
+    if (found == sessions.end())
+        return 6;
+    if (textOffset)
+        *textOffset = found->second.textLength * static_cast<unsigned>(std::min(found->second.pieces, 3)) / 3;
+    return 0;
+}
+#endif
 
 #ifndef FAKE_MSC_WITHOUT_FINI
 FAKE_API int QTTSFini(void)
