@@ -2,8 +2,8 @@
 
 #include "net/BackgroundJob.h"
 #include "net/HttpRequest.h"
-#include "speech/WebVoiceRequest.h"
 #include "platform/PrivateDirectory.h"
+#include "speech/WebVoiceRequest.h"
 
 #include <filesystem>
 #include <string>
