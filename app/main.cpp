@@ -22,10 +22,16 @@
 
 #include <QApplication>
 
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 
+namespace {
+
 // The composition root: picks the real adapters and runs the message loop until the main window is gone.
-int main(int argc, char** argv)
+// The program's life from the application object to the window's end; every object of it is gone on return.
+int runWindow(int argc, char** argv)
 {
     QApplication application(argc, argv);
     QApplication::setStyle(QStringLiteral("Fusion"));
@@ -76,8 +82,22 @@ int main(int argc, char** argv)
     // A signal that arrives while the window waits for an answer ends that wait at once.
     onTerminationSignal([&window] { window.close(); }, cancelAllTransfers);
     const int status = QApplication::exec();
-    // Every request was withdrawn by the close; their workers are let end before the process does.
+    // Every request was withdrawn by the close.
     cancelAllTransfers();
-    HttpEngine::waitForWorkers(std::chrono::seconds(1));
+    return status;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    const int status = runWindow(argc, argv);
+    // Withdrawn requests' workers are let end before the process does. One that has not ended by then may
+    // still be inside the TLS library, whose clean-up at exit would free what it uses: the process then
+    // ends without the libraries' clean-ups. What the program keeps was saved when the window closed.
+    if (!HttpEngine::waitForWorkers(std::chrono::milliseconds(250))) {
+        std::fflush(nullptr);
+        std::_Exit(status);
+    }
     return status;
 }
