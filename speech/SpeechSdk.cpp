@@ -10,6 +10,9 @@ F lookUp(void* handle, const char* name)
     return reinterpret_cast<F>(dlsym(handle, name));
 }
 
+// The symbol named as the engine's header declares it, with that declaration's type.
+#define LOOK_UP(handle, function) lookUp<decltype(&function)>(handle, #function)
+
 } // namespace
 
 bool SpeechSdk::load(const std::vector<std::filesystem::path>& directories, const std::string& fileName)
@@ -42,12 +45,12 @@ bool SpeechSdk::load(const std::vector<std::filesystem::path>& directories, cons
 
 bool SpeechSdk::bind(void* handle)
 {
-    const auto init = lookUp<InitFn>(handle, "QTTSInit");
-    const auto sessionBegin = lookUp<SessionBeginFn>(handle, "QTTSSessionBegin");
-    const auto textPut = lookUp<TextPutFn>(handle, "QTTSTextPut");
-    const auto audioGet = lookUp<AudioGetFn>(handle, "QTTSAudioGet");
-    const auto sessionEnd = lookUp<SessionEndFn>(handle, "QTTSSessionEnd");
-    const auto fini = lookUp<FiniFn>(handle, "QTTSFini");
+    const auto init = LOOK_UP(handle, QTTSInit);
+    const auto sessionBegin = LOOK_UP(handle, QTTSSessionBegin);
+    const auto textPut = LOOK_UP(handle, QTTSTextPut);
+    const auto audioGet = LOOK_UP(handle, QTTSAudioGet);
+    const auto sessionEnd = LOOK_UP(handle, QTTSSessionEnd);
+    const auto fini = LOOK_UP(handle, QTTSFini);
     if (!init || !sessionBegin || !textPut || !audioGet || !sessionEnd || !fini)
         return false;
     init_ = init;
@@ -56,9 +59,9 @@ bool SpeechSdk::bind(void* handle)
     audioGet_ = audioGet;
     sessionEnd_ = sessionEnd;
     fini_ = fini;
-    setUserLexicon_ = lookUp<SetUserLexiconFn>(handle, "msc_SetUserLexicon");
-    textReading_ = lookUp<TextReadingFn>(handle, "msc_TextReading");
-    audioTextOffset_ = lookUp<AudioTextOffsetFn>(handle, "msc_AudioTextOffset");
+    setUserLexicon_ = LOOK_UP(handle, msc_SetUserLexicon);
+    textReading_ = LOOK_UP(handle, msc_TextReading);
+    audioTextOffset_ = LOOK_UP(handle, msc_AudioTextOffset);
     return true;
 }
 
