@@ -88,10 +88,10 @@ CURLcode CurlRequest::perform(const std::function<std::string(const std::string&
     CURL* handle = easy_.get();
     const long status = responseStatus(handle);
     if (code != CURLE_OK)
-        qCDebug(lcNet).nospace() << "request failed: libcurl code " << static_cast<int>(code) << " ("
-                                 << curl_easy_strerror(code) << "), " << lastAddress(handle) << ", HTTP status "
-                                 << status;
+        qCDebug(lcNet).nospace().noquote()
+            << "request failed: libcurl code " << static_cast<int>(code) << " (" << curl_easy_strerror(code) << "), "
+            << lastAddress(handle) << ", HTTP status " << status;
     else if (status >= 400)
-        qCDebug(lcNet).nospace() << "HTTP status " << status << " from " << lastAddress(handle);
+        qCDebug(lcNet).nospace().noquote() << "HTTP status " << status << " from " << lastAddress(handle);
     return code;
 }

@@ -1,5 +1,6 @@
 #include "speech/SpeechSdk.h"
 
+#include "speech/Logging.h"
 #include <dlfcn.h>
 
 namespace {
@@ -33,6 +34,10 @@ bool SpeechSdk::load(const std::vector<std::filesystem::path>& directories, cons
             file_ = candidate;
             return true;
         }
+        if (!handle)
+            qCDebug(lcSpeech) << "engine library not opened:" << dlerror();
+        else
+            qCDebug(lcSpeech) << "engine library lacks one of its six functions:" << candidate.c_str();
         if (handle)
             dlclose(handle);
         std::error_code ignored;
