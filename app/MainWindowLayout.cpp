@@ -1,5 +1,6 @@
 #include "app/MainWindow.h"
 
+#include "app/ControlNames.h"
 #include "app/ListWidths.h"
 #include "app/StatusBar.h"
 #include "net/OutsideHosts.h"
@@ -72,50 +73,53 @@ void MainWindow::buildLayout()
     // Narrow lists such as 文本编码 keep room for their item with a slimmer arrow and frame.
     setStyleSheet(QStringLiteral("QComboBox { padding: 0px 0px 0px 2px; } QComboBox::drop-down { width: 11px; }"));
 
-    QGroupBox* input = groupBox(this, "分组框4", "输入文本", 8, 5, 376, 419);
-    textBox_ = place(new TextBox(input), "编辑框_合成文本", 12, 21, 352, 360);
+    QGroupBox* input = groupBox(this, ControlNames::inputGroup, "输入文本", 8, 5, 376, 419);
+    textBox_ = place(new TextBox(input), ControlNames::textBox, 12, 21, 352, 360);
     textBox_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     textBox_->setPlainText(QStringLiteral("请在这里输入要合成的文本"));
     textBox_->setAccessibleName(input->title());
     // Tab moves on to the next control; a tab character says nothing in a text to be spoken.
     textBox_->setTabChangesFocus(true);
-    charLabel_ = label(input, "标签_字符", "字符数：", 10, 389, 130, 24);
-    QPushButton* clear = button(input, "按钮4", "清空", 142, 389, 40, 25);
-    QPushButton* paste = button(input, "按钮3", "粘贴", 184, 389, 40, 25);
-    QPushButton* import = button(input, "按钮1", "导入TXT文本", 226, 389, 81, 25);
-    stopButton_ = button(input, "按钮2", "停止播放", 311, 389, 56, 25);
+    charLabel_ = label(input, ControlNames::charCountLabel, "字符数：", 10, 389, 130, 24);
+    QPushButton* clear = button(input, ControlNames::clearButton, "清空", 142, 389, 40, 25);
+    QPushButton* paste = button(input, ControlNames::pasteButton, "粘贴", 184, 389, 40, 25);
+    QPushButton* import = button(input, ControlNames::importButton, "导入TXT文本", 226, 389, 81, 25);
+    stopButton_ = button(input, ControlNames::stopButton, "停止播放", 311, 389, 56, 25);
 
-    QGroupBox* voice = groupBox(this, "分组框2", "①发音人选择", 392, 5, 264, 99);
-    lists_.engineType =
-        namedList(label(voice, "标签1", "引擎类型：", 21, 32, 56, 15), "组合框_引擎类型", 83, 29, 161, 20);
-    lists_.voice = namedList(label(voice, "标签5", "发音人：", 33, 63, 46, 15), "组合框_发音人", 83, 60, 161, 20);
+    QGroupBox* voice = groupBox(this, ControlNames::voiceGroup, "①发音人选择", 392, 5, 264, 99);
+    lists_.engineType = namedList(label(voice, ControlNames::engineTypeLabel, "引擎类型：", 21, 32, 56, 15),
+                                  ControlNames::engineTypeList, 83, 29, 161, 20);
+    lists_.voice = namedList(label(voice, ControlNames::voiceLabel, "发音人：", 33, 63, 46, 15),
+                             ControlNames::voiceList, 83, 60, 161, 20);
 
-    QGroupBox* character = groupBox(this, "分组框3", "②声音特征设置", 392, 114, 264, 99);
-    lists_.speed = namedList(label(character, "标签3", "语速：", 8, 32, 34, 13), "组合框_语速", 43, 29, 86, 20);
-    lists_.volume = namedList(label(character, "标签4", "音量：", 135, 32, 34, 13), "组合框_音量", 170, 29, 86, 20);
-    lists_.backgroundSound =
-        namedList(label(character, "标签8", "背景音：", 8, 66, 40, 13), "组合框_背景音", 55, 63, 49, 20);
+    QGroupBox* character = groupBox(this, ControlNames::soundGroup, "②声音特征设置", 392, 114, 264, 99);
+    lists_.speed = namedList(label(character, ControlNames::speedLabel, "语速：", 8, 32, 34, 13),
+                             ControlNames::speedList, 43, 29, 86, 20);
+    lists_.volume = namedList(label(character, ControlNames::volumeLabel, "音量：", 135, 32, 34, 13),
+                              ControlNames::volumeList, 170, 29, 86, 20);
+    lists_.backgroundSound = namedList(label(character, ControlNames::backgroundLabel, "背景音：", 8, 66, 40, 13),
+                                       ControlNames::backgroundList, 55, 63, 49, 20);
     lists_.backgroundSound->addItem(QStringLiteral("无"));
-    lists_.numberReading =
-        namedList(label(character, "标签12", "数字发音：", 111, 66, 56, 13), "组合框_数字发音", 170, 63, 86, 20);
+    lists_.numberReading = namedList(label(character, ControlNames::numbersLabel, "数字发音：", 111, 66, 56, 13),
+                                     ControlNames::numbersList, 170, 63, 86, 20);
 
-    QGroupBox* advanced = groupBox(this, "分组框1", "③高级设置", 392, 224, 264, 128);
-    lists_.textEncoding =
-        namedList(label(advanced, "标签7", "文本编码：", 8, 28, 56, 13), "组合框_文本编码", 67, 25, 61, 20);
-    lists_.textType =
-        namedList(label(advanced, "标签6", "文本类型：", 135, 28, 53, 13), "组合框_文本类型", 194, 25, 61, 20);
-    lists_.audioFormat =
-        namedList(label(advanced, "标签10", "音频格式：", 8, 62, 56, 13), "组合框_音频格式", 67, 59, 187, 20);
-    lists_.audioEncoding =
-        namedList(label(advanced, "标签9", "音频编码：", 8, 96, 56, 13), "组合框_音频编码", 67, 93, 61, 20);
-    lists_.compressionLevel =
-        namedList(label(advanced, "标签2", "压缩等级：", 135, 96, 56, 13), "组合框_压缩等级", 194, 93, 61, 20);
+    QGroupBox* advanced = groupBox(this, ControlNames::advancedGroup, "③高级设置", 392, 224, 264, 128);
+    lists_.textEncoding = namedList(label(advanced, ControlNames::textEncodingLabel, "文本编码：", 8, 28, 56, 13),
+                                    ControlNames::textEncodingList, 67, 25, 61, 20);
+    lists_.textType = namedList(label(advanced, ControlNames::textTypeLabel, "文本类型：", 135, 28, 53, 13),
+                                ControlNames::textTypeList, 194, 25, 61, 20);
+    lists_.audioFormat = namedList(label(advanced, ControlNames::audioFormatLabel, "音频格式：", 8, 62, 56, 13),
+                                   ControlNames::audioFormatList, 67, 59, 187, 20);
+    lists_.audioEncoding = namedList(label(advanced, ControlNames::audioCodecLabel, "音频编码：", 8, 96, 56, 13),
+                                     ControlNames::audioCodecList, 67, 93, 61, 20);
+    lists_.compressionLevel = namedList(label(advanced, ControlNames::compressionLabel, "压缩等级：", 135, 96, 56, 13),
+                                        ControlNames::compressionList, 194, 93, 61, 20);
 
-    startButton_ = button(this, "按钮_开始合成", "开始合成", 474, 367, 98, 56);
-    defaultsButton_ = button(this, "按钮_恢复默认", "默认值", 400, 391, 64, 32);
-    saveButton_ = button(this, "按钮_保存语音", "保存语音", 583, 391, 64, 32);
+    startButton_ = button(this, ControlNames::startButton, "开始合成", 474, 367, 98, 56);
+    defaultsButton_ = button(this, ControlNames::defaultsButton, "默认值", 400, 391, 64, 32);
+    saveButton_ = button(this, ControlNames::saveButton, "保存语音", 583, 391, 64, 32);
     // Holds the engine's speech and lets it go on; in the room above 保存语音, enabled while a sound plays.
-    pauseButton_ = button(this, "按钮_暂停播放", "", 579, 360, 72, 25);
+    pauseButton_ = button(this, ControlNames::pauseButton, "", 579, 360, 72, 25);
 
     giveKey(import, QKeySequence::Open);
     giveKey(saveButton_, QKeySequence::Save);
@@ -126,7 +130,7 @@ void MainWindow::buildLayout()
     connect(new QShortcut(QKeySequence(kPauseKey), this), &QShortcut::activated, pauseButton_, &QPushButton::click);
 
     statusBar_ = new StatusBar(this);
-    statusBar_->setObjectName(QStringLiteral("状态条1"));
+    statusBar_->setObjectName(QString::fromUtf8(ControlNames::statusBar));
     statusBar_->setGeometry(0, kOuterHeight - StatusBar::kHeight, kOuterWidth, StatusBar::kHeight);
     statusBar_->pane(0)->setText(QStringLiteral("当前状态："));
     statusBar_->pane(2)->setText(QStringLiteral("软件官网："));

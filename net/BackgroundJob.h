@@ -122,6 +122,14 @@ public:
         job_ = nullptr;
     }
 
+    // Blocks until the work has returned; its value is still handed over by the owner's event loop.
+    // For what must not run beside it (a request that needs the cookies the work is fetching).
+    void wait()
+    {
+        if (job_ != nullptr)
+            job_->wait();
+    }
+
     // From start() until the value has been handed over or the job cancelled.
     bool running() const { return job_ != nullptr; }
 

@@ -116,7 +116,7 @@ FeedbackWindow::FeedbackWindow(const OnlineState& online, Dialogs& dialogs, Capt
 
 FeedbackWindow::~FeedbackWindow()
 {
-    abandonFirstCaptcha();
+    firstCaptcha_.cancel();
 }
 
 void FeedbackWindow::open(const OnlineState& online, Dialogs& dialogs, const CaptchaSource& source, QWidget* parent)
@@ -216,36 +216,17 @@ bool FeedbackWindow::LoadFeedbackTypes()
     }
     types_->setCurrentIndex(0);
 
+    // Shown only if no later captcha has been fetched meanwhile; the window's end withdraws the job.
     const int generation = ++captchaGeneration_;
-    firstCaptchaCancel_ = std::make_shared<CancelSwitch>();
-    firstCaptcha_ = std::thread([this, source = source_, cancel = firstCaptchaCancel_, generation] {
-        std::string jpeg = FetchCaptchaImage(source, cancel);
-        if (cancel->cancelled())
-            return;
-        // Widgets belong to the window's thread: the picture is set there. The window waits for
-        // this thread before it goes, and a call still queued then goes with it.
-        QMetaObject::invokeMethod(
-            this,
-            [this, jpeg = std::move(jpeg), generation] {
-                if (generation == captchaGeneration_)
-                    setCaptchaPicture(jpeg);
-            },
-            Qt::QueuedConnection);
-    });
+    firstCaptcha_.start(
+        [source = source_](const std::shared_ptr<const CancelSwitch>& cancel) {
+            return FetchCaptchaImage(source, cancel);
+        },
+        [this, generation](std::string jpeg) {
+            if (generation == captchaGeneration_)
+                setCaptchaPicture(jpeg);
+        });
     return true;
-}
-
-void FeedbackWindow::waitForFirstCaptcha()
-{
-    if (firstCaptcha_.joinable())
-        firstCaptcha_.join();
-}
-
-void FeedbackWindow::abandonFirstCaptcha()
-{
-    if (firstCaptchaCancel_)
-        firstCaptchaCancel_->cancel();
-    waitForFirstCaptcha();
 }
 
 void FeedbackWindow::setCaptchaPicture(const std::string& jpegBytes)
@@ -261,7 +242,7 @@ void FeedbackWindow::setCaptchaPicture(const std::string& jpegBytes)
 
 void FeedbackWindow::RefreshCaptcha()
 {
-    waitForFirstCaptcha();
+    firstCaptcha_.wait();
     ++captchaGeneration_;
     setCaptchaPicture(FetchCaptchaImage(source_));
     captcha_->clear();
@@ -270,7 +251,7 @@ void FeedbackWindow::RefreshCaptcha()
 
 void FeedbackWindow::SubmitFeedback()
 {
-    waitForFirstCaptcha();
+    firstCaptcha_.wait();
     const FeedbackEntry entry =
         normalizedFeedback({fromQString(nickname_->text()), std::to_string(types_->currentData().toInt()),
                             fromQString(types_->currentText()), editBoxText(content_), replyWanted_->isChecked(),
@@ -313,7 +294,7 @@ void FeedbackWindow::SubmitFeedback()
 
 void FeedbackWindow::FetchReplies()
 {
-    waitForFirstCaptcha();
+    firstCaptcha_.wait();
     const std::string address = withoutSpaces(fromQString(lookupMail_->text()));
     if (address.empty()) {
         lookupMail_->setFocus();

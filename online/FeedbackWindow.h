@@ -1,12 +1,12 @@
 #pragma once
 
+#include "net/BackgroundJob.h"
 #include "online/CaptchaImage.h"
 
 #include <QDialog>
 
 #include <memory>
 #include <string>
-#include <thread>
 
 class CancelSwitch;
 class Dialogs;
@@ -48,18 +48,14 @@ public:
 private:
     void buildLayout();
     void setCaptchaPicture(const std::string& jpegBytes);
-    // The first captcha's worker, when still running, ends before another request starts.
-    void waitForFirstCaptcha();
-    // Stops the first captcha's fetch where it stands and waits the moment its worker takes to end.
-    void abandonFirstCaptcha();
     std::string serviceUrl(const char* path) const;
 
     const OnlineState& online_;
     Dialogs& dialogs_;
     CaptchaSource source_;
-    std::thread firstCaptcha_;
-    // Thrown when the window goes while the first captcha is still on its way.
-    std::shared_ptr<CancelSwitch> firstCaptchaCancel_;
+    // The first captcha, fetched in the background as the window opens; it ends before another request
+    // of the window starts (they share the service's cookies).
+    ResultJob<std::string> firstCaptcha_;
     // Counts captcha fetches on the window's thread; the first captcha is shown only if no later one
     // has been fetched meanwhile.
     int captchaGeneration_ = 0;

@@ -118,8 +118,6 @@ UpdateWindow::UpdateWindow(UpdateEnvironment environment, QWidget* parent)
 UpdateWindow::~UpdateWindow()
 {
     abandonJob();
-    if (manualOpener_.joinable())
-        manualOpener_.join();
 }
 
 void UpdateWindow::buildLayout()
@@ -377,10 +375,8 @@ bool UpdateWindow::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == manualLink_ && event->type() == QEvent::MouseButtonPress
         && static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
-        if (manualOpener_.joinable())
-            manualOpener_.join();
-        manualOpener_ = std::thread(
-            [link = env_.online.DownloadLink, &browser = env_.browser] { OpenManualDownload(link, browser); });
+        // On the window's thread, as the toolkit wants: the opener is started, not waited for.
+        OpenManualDownload(env_.online.DownloadLink, env_.browser);
         return true;
     }
     if (watched == picture_ && event->type() == QEvent::MouseButtonDblClick

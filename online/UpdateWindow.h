@@ -12,7 +12,6 @@
 #include <filesystem>
 #include <functional>
 #include <string>
-#include <thread>
 
 class Browser;
 class Dialogs;
@@ -110,8 +109,7 @@ private:
 
     UpdateState state_ = UpdateState::Idle;
     BackgroundJob* job_ = nullptr; // the running or last job, a child of the window
-    std::thread manualOpener_;
-    bool finishing_ = false; // the window is on its way out
+    bool finishing_ = false;       // the window is on its way out
 
     // Handed to the job before it starts and back once it has finished; the window does not touch them meanwhile.
     OnlineState resolving_; // the online values the resolver reads and writes

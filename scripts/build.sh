@@ -3,7 +3,8 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 dir=build
-flags=()
+# Tests and benchmarks are asked for: the scripts build and run them.
+flags=(-DBUILD_TESTING=ON -DLANGQUE_BUILD_BENCHMARKS=ON)
 if [ "${1:-}" = "--sanitize" ]; then
   dir=build-sanitize
   flags+=(-DLANGQUE_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug)

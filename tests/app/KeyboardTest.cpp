@@ -1,5 +1,6 @@
 #include "support/AppFixture.h"
 
+#include "app/ControlNames.h"
 #include "app/StatusBar.h"
 #include "platform/TextCodec.h"
 
@@ -27,7 +28,7 @@ protected:
 
     QPlainTextEdit* box() const { return app->window.textBox(); }
     QPushButton* button(const char* name) const { return app->control<QPushButton>(name); }
-    StatusBar* bar() const { return app->control<StatusBar>("状态条1"); }
+    StatusBar* bar() const { return app->control<StatusBar>(ControlNames::statusBar); }
 
     std::unique_ptr<RunningProgram> app;
 };
@@ -35,7 +36,9 @@ protected:
 TEST_F(KeyboardTest, EnterPressesTheFocusedButtonAndKeysPressTheirs)
 {
     box()->setPlainText(QStringLiteral("你好。"));
-    for (const char* name : {"按钮4", "按钮3", "按钮1", "按钮2", "按钮_恢复默认", "按钮_开始合成", "按钮_保存语音"}) {
+    for (const char* name :
+         {ControlNames::clearButton, ControlNames::pasteButton, ControlNames::importButton, ControlNames::stopButton,
+          ControlNames::defaultsButton, ControlNames::startButton, ControlNames::saveButton}) {
         SCOPED_TRACE(name);
         for (const Qt::Key key : {Qt::Key_Return, Qt::Key_Enter}) {
             QSignalSpy clicked(button(name), &QPushButton::clicked);
@@ -50,10 +53,10 @@ TEST_F(KeyboardTest, EnterPressesTheFocusedButtonAndKeysPressTheirs)
         const char* button;
     };
     const Row rows[] = {
-        {QKeySequence(Qt::CTRL | Qt::Key_O), "按钮1"},
-        {QKeySequence(Qt::CTRL | Qt::Key_S), "按钮_保存语音"},
-        {QKeySequence(Qt::Key_F5), "按钮_开始合成"},
-        {QKeySequence(Qt::Key_Escape), "按钮2"},
+        {QKeySequence(Qt::CTRL | Qt::Key_O), ControlNames::importButton},
+        {QKeySequence(Qt::CTRL | Qt::Key_S), ControlNames::saveButton},
+        {QKeySequence(Qt::Key_F5), ControlNames::startButton},
+        {QKeySequence(Qt::Key_Escape), ControlNames::stopButton},
     };
     app->dialogs.fileRequests.clear();
     for (const Row& row : rows) {
@@ -72,7 +75,7 @@ TEST_F(KeyboardTest, EnterPressesTheFocusedButtonAndKeysPressTheirs)
 TEST_F(KeyboardTest, TheFocusStaysOnTheStartButtonThroughARun)
 {
     box()->setPlainText(QStringLiteral("你好，世界。"));
-    QPushButton* start = button("按钮_开始合成");
+    QPushButton* start = button(ControlNames::startButton);
     QWidgetList focused;
     const QObject watching;
     QObject::connect(qApp, &QApplication::focusChanged, &watching, [&](QWidget*, QWidget* now) { focused << now; });
@@ -83,7 +86,7 @@ TEST_F(KeyboardTest, TheFocusStaysOnTheStartButtonThroughARun)
     EXPECT_TRUE(start->isEnabled());
     EXPECT_EQ(QApplication::focusWidget(), start);
     // Never on 保存语音 meanwhile, where an impatient Enter would save the last result.
-    EXPECT_FALSE(focused.contains(button("按钮_保存语音")));
+    EXPECT_FALSE(focused.contains(button(ControlNames::saveButton)));
 
     // A focus the user moved during the run stays where it went.
     app->window.setSynthesisBusy(true);
@@ -96,7 +99,7 @@ TEST_F(KeyboardTest, TheStatusBarsPanesOpenTheFeedbackWindowAndTheSite)
 {
     int feedbackOpened = 0;
     app->window.setFeedbackOpener([&] { ++feedbackOpened; });
-    button("按钮_保存语音")->setFocus();
+    button(ControlNames::saveButton)->setFocus();
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
     ASSERT_EQ(QApplication::focusWidget(), bar()->pane(1));
     QTest::keyClick(bar()->pane(1), Qt::Key_Return);
@@ -175,7 +178,7 @@ TEST_F(KeyboardTest, ClearPasteAndImportAreUndoneWithCtrlZ)
         EXPECT_EQ(box()->toPlainText(), row.after);
         undo();
         EXPECT_EQ(box()->toPlainText(), original);
-        EXPECT_EQ(app->control<QLabel>("标签_字符")->text(), QStringLiteral("字符数：10/2048"));
+        EXPECT_EQ(app->control<QLabel>(ControlNames::charCountLabel)->text(), QStringLiteral("字符数：10/2048"));
         redo();
         EXPECT_EQ(box()->toPlainText(), row.after);
     }

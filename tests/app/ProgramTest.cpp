@@ -1,5 +1,6 @@
 #include "support/AppFixture.h"
 
+#include "app/ControlNames.h"
 #include "app/StatusBar.h"
 
 #include <QLabel>
@@ -12,7 +13,7 @@ class ProgramTest : public AppTest {};
 TEST_F(ProgramTest, StartsTheEngineSpeaksAndSavesOnClose)
 {
     auto app = start();
-    auto* bar = app->control<StatusBar>("状态条1");
+    auto* bar = app->control<StatusBar>(ControlNames::statusBar);
     EXPECT_EQ(bar->pane(1)->text(), QStringLiteral("已成功连接服务器"));
     EXPECT_EQ(app->state.SoftwareId, 32);
     EXPECT_EQ(app->state.LocalVersion, "2.1");
@@ -42,7 +43,7 @@ TEST_F(ProgramTest, StartsTheEngineSpeaksAndSavesOnClose)
 
     // The next start initialises the engine again from a clean state.
     auto again = start();
-    EXPECT_EQ(again->control<StatusBar>("状态条1")->pane(1)->text(), QStringLiteral("已成功连接服务器"));
+    EXPECT_EQ(again->control<StatusBar>(ControlNames::statusBar)->pane(1)->text(), QStringLiteral("已成功连接服务器"));
     EXPECT_EQ(again->window.textBox()->toPlainText(), QStringLiteral("你好，世界"));
 }
 

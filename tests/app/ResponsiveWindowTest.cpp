@@ -1,6 +1,7 @@
 // The window while the product-information host and the web voice host take the connection and never
 // answer: it answers input at once, the stop button withdraws the web voice wait, and the window closes
 // at once with no request left running.
+#include "app/ControlNames.h"
 #include "support/AppFixture.h"
 #include "support/RawHttpServer.h"
 #include "support/ScopedEnvironment.h"
@@ -65,7 +66,10 @@ protected:
         return Clock::now() - asked;
     }
 
-    static QString status(const RunningProgram& app) { return app.control<StatusBar>("状态条1")->pane(1)->text(); }
+    static QString status(const RunningProgram& app)
+    {
+        return app.control<StatusBar>(ControlNames::statusBar)->pane(1)->text();
+    }
 
     static RawHttpServer* mute_;
     static ScopedEnvironment* productInfo_;
@@ -98,7 +102,7 @@ TEST_F(ResponsiveWindowTest, StartUpFinishesWhileTheVersionCheckWaits)
     EXPECT_TRUE(app.dialogs.messages.empty());
     // The text typed meanwhile was saved by the close.
     const IniFile saved = IniFile::load(runDir.file("config.ini"));
-    EXPECT_EQ(utf8(saved.value(gbk("编辑框"), gbk("编辑框_合成文本"))), "请在这里输入要合成的文本xxx");
+    EXPECT_EQ(utf8(saved.value(gbk("编辑框"), gbk(ControlNames::textBox))), "请在这里输入要合成的文本xxx");
 }
 
 TEST_F(ResponsiveWindowTest, TheWebVoiceWaitLeavesTheWindowInUseAndStopOrCloseEndsIt)
@@ -135,5 +139,5 @@ TEST_F(ResponsiveWindowTest, TheWebVoiceWaitLeavesTheWindowInUseAndStopOrCloseEn
     // Each press and the stop closed the alias; nothing was played.
     EXPECT_EQ(app.media.commands, (std::vector<std::string>{"close 77", "close 77", "close 77"}));
     const IniFile saved = IniFile::load(runDir.file("config.ini"));
-    EXPECT_EQ(utf8(saved.value(gbk("编辑框"), gbk("编辑框_合成文本"))), "hellox");
+    EXPECT_EQ(utf8(saved.value(gbk("编辑框"), gbk(ControlNames::textBox))), "hellox");
 }

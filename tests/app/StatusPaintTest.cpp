@@ -1,5 +1,6 @@
 // What the X server shows while the window waits for a web voice answer. Runs under Xvfb (see
 // tests/e2e): offscreen there is no server to read back from, and the test skips.
+#include "app/ControlNames.h"
 #include "support/AppFixture.h"
 #include "support/LoopbackServer.h"
 #include "support/ScopedEnvironment.h"
@@ -41,7 +42,7 @@ TEST(StatusPaintTest, TheStatusTextIsOnScreenWhileTheWebVoiceHostHoldsItsAnswer)
     app.window.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&app.window));
     window = app.window.winId();
-    QLabel* pane = app.control<StatusBar>("状态条1")->pane(1);
+    QLabel* pane = app.control<StatusBar>(ControlNames::statusBar)->pane(1);
     const QRect paneRect(pane->mapTo(&app.window, QPoint(0, 0)), pane->size());
 
     // 多语言语音引擎 and its first language.

@@ -1,5 +1,6 @@
 #include "support/AppFixture.h"
 
+#include "app/ControlNames.h"
 #include "app/StatusBar.h"
 
 #include <QLabel>
@@ -120,7 +121,7 @@ TEST_F(TextImportTest, ReadsTheEncodingsOfThisDesktopAndGbk)
 
 TEST_F(TextImportTest, ATextCutToTheLimitSaysByHowMuch)
 {
-    QLabel* pane = app->control<StatusBar>("状态条1")->pane(1);
+    QLabel* pane = app->control<StatusBar>(ControlNames::statusBar)->pane(1);
     const struct {
         const char* name;
         std::string fileBytes;
@@ -137,7 +138,7 @@ TEST_F(TextImportTest, ATextCutToTheLimitSaysByHowMuch)
         app->window.SetStatusText("");
         imported(row.fileBytes);
         EXPECT_EQ(pane->text(), row.status);
-        EXPECT_EQ(app->control<QLabel>("标签_字符")->text(), QStringLiteral("字符数：2048/2048"));
+        EXPECT_EQ(app->control<QLabel>(ControlNames::charCountLabel)->text(), QStringLiteral("字符数：2048/2048"));
     }
     app->window.SetStatusText("");
     EXPECT_EQ(imported("short"), QStringLiteral("short"));

@@ -1,5 +1,6 @@
 #include "support/AppFixture.h"
 
+#include "app/ControlNames.h"
 #include "app/IniFile.h"
 #include "app/StatusBar.h"
 #include "app/WindowPlacement.h"
@@ -21,11 +22,12 @@ protected:
     {
         std::map<QWidget*, QRect> places;
         for (QWidget* widget : window.findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
-            if (widget->objectName() == QStringLiteral("分组框4") || qobject_cast<StatusBar*>(widget) != nullptr)
+            if (widget->objectName() == QString::fromUtf8(ControlNames::inputGroup)
+                || qobject_cast<StatusBar*>(widget) != nullptr)
                 continue;
             places[widget] = widget->geometry();
         }
-        for (QWidget* widget : window.findChild<QGroupBox*>(QStringLiteral("分组框4"))
+        for (QWidget* widget : window.findChild<QGroupBox*>(QString::fromUtf8(ControlNames::inputGroup))
                                    ->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
             if (widget != window.textBox())
                 places[widget] = widget->geometry();
@@ -72,7 +74,7 @@ TEST_F(WindowSizeTest, ALargerWindowGivesTheTextBoxTheRoom)
                 EXPECT_FALSE(now.at(control) != now.at(other) && now.at(control).intersects(now.at(other)));
             }
         }
-        auto* bar = app->control<StatusBar>("状态条1");
+        auto* bar = app->control<StatusBar>(ControlNames::statusBar);
         EXPECT_EQ(bar->geometry(), QRect(0, size.height() - StatusBar::kHeight, size.width(), StatusBar::kHeight));
     }
 }
