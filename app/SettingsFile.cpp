@@ -165,8 +165,8 @@ bool SettingsFile::SaveSettings() const
         const FileWriteResult saved = ini.save(place);
         if (saved)
             return true;
-        qCDebug(lcApp) << "settings not saved to" << place.c_str() << ":"
-                       << (saved.notRegularFile ? "not a regular file" : std::strerror(saved.error));
+        qCDebug(lcApp).noquote() << "settings not saved to" << place.c_str() << ":"
+                                 << (saved.notRegularFile ? "not a regular file" : std::strerror(saved.error));
         failures += "\r\n" + gbk(place.string()) + gbk("\r\n原因：") + fileWriteFailureText(saved);
     }
     dialogs_.showWarning(gbk("设置未能保存，本次的文本和选择将会丢失：") + failures);
@@ -178,7 +178,7 @@ IniFile SettingsFile::ReadSettings() const
     std::string failure;
     IniFile stored = IniFile::load(LoadedFilePath(), &failure);
     if (!failure.empty()) {
-        qCDebug(lcApp) << "settings file not read:" << LoadedFilePath().c_str();
+        qCDebug(lcApp).noquote() << "settings file not read:" << LoadedFilePath().c_str();
         dialogs_.showMessage(gbk("设置文件无法读取，本次使用默认设置：") + "\r\n" + gbk(failure));
     }
     return stored;

@@ -25,7 +25,7 @@ CurlRequest::CurlRequest(const CurlRequestSetup& setup)
     : easy_(makeCurlEasy()), redirects_(setup.redirects), withBody_(setup.body != nullptr)
 {
     if (!easy_) {
-        qCDebug(lcNet) << "no libcurl handle for" << loggableAddress(setup.address);
+        qCDebug(lcNet).noquote() << "no libcurl handle for" << loggableAddress(setup.address);
         return;
     }
     CURL* handle = easy_.get();

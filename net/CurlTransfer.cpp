@@ -82,7 +82,7 @@ size_t CurlTransfer::onHeader(char* data, size_t size, size_t count, void* user)
         transfer->bodyAnnounced_ = false;
     }
     if (length > headerBlockLimit - transfer->headers_.size()) {
-        qCDebug(lcNet) << "answer's header block beyond" << headerBlockLimit << "bytes";
+        qCDebug(lcNet).noquote() << "answer's header block beyond" << headerBlockLimit << "bytes";
         return 0;
     }
     try {
@@ -103,12 +103,14 @@ size_t CurlTransfer::onBody(char* data, size_t size, size_t count, void* user)
         curl_off_t announced = -1;
         curl_easy_getinfo(transfer->handle_, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &announced);
         if (!transfer->body_.announce(announced)) {
-            qCDebug(lcNet) << "answer's body of" << announced << "bytes refused: beyond the limit or no memory";
+            qCDebug(lcNet).noquote() << "answer's body of" << announced
+                                     << "bytes refused: beyond the limit or no memory";
             return 0;
         }
     }
     if (!transfer->body_.append(data, length)) {
-        qCDebug(lcNet) << "answer's body refused beyond" << transfer->body_.size() << "bytes: the limit or no memory";
+        qCDebug(lcNet).noquote() << "answer's body refused beyond" << transfer->body_.size()
+                                 << "bytes: the limit or no memory";
         return 0;
     }
     return length;

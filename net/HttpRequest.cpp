@@ -80,7 +80,7 @@ std::string HttpEngine::send(const HttpRequest& request) const
         });
     } catch (const std::system_error& error) {
         --liveWorkers;
-        qCDebug(lcNet) << "no worker thread for" << loggableAddress(request.url) << error.what();
+        qCDebug(lcNet).noquote() << "no worker thread for" << loggableAddress(request.url) << error.what();
         if (request.failureOut != nullptr)
             *request.failureOut = RequestFailure::NoConnection;
         return {};
@@ -103,8 +103,8 @@ std::string HttpEngine::send(const HttpRequest& request) const
     }
     if (!result) {
         const bool cancelled = transfersCancelled() || (request.cancel && request.cancel->cancelled());
-        qCDebug(lcNet) << (cancelled ? "request cancelled:" : "no answer within the wait limit:")
-                       << loggableAddress(request.url);
+        qCDebug(lcNet).noquote() << (cancelled ? "request cancelled:" : "no answer within the wait limit:")
+                                 << loggableAddress(request.url);
         return {};
     }
     if (!result->success)

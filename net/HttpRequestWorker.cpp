@@ -76,8 +76,8 @@ HttpResult performExchange(RequestExchange& exchange)
     const std::string verb = upperAscii(in.method);
     const bool post = verb == "POST";
     if (host.empty() || (!post && !verb.empty() && verb != "GET")) {
-        qCDebug(lcNet) << "not sent: no host, or a verb other than GET and POST:"
-                       << QString::fromLatin1(in.method.c_str()) << loggableAddress(in.url);
+        qCDebug(lcNet).noquote() << "not sent: no host, or a verb other than GET and POST:"
+                                 << QString::fromLatin1(in.method.c_str()) << loggableAddress(in.url);
         return failed(RequestFailure::NoConnection);
     }
     const RequestFlags flags = requestFlags(in.url, in.cookies, in.useSystemCookies);

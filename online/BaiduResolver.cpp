@@ -150,7 +150,7 @@ std::string BaiduShare::resolve(const std::string& link, std::string& fileName, 
                           "encrypt=0&product=share&vcode_input=" + code + "&vcode_str=" + vcodeStr + files
                               + "&extra=%7B%22sekey%22%3A%22" + UrlEncode(sekey_) + "%3D%22%7D");
             if (JsonNumberText(answer, "errno") == "-20") {
-                qCDebug(lcOnline) << "baidu share link: captcha refused, starting again";
+                qCDebug(lcOnline).noquote() << "baidu share link: captcha refused, starting again";
                 restart = true;
                 return {};
             }

@@ -100,18 +100,19 @@ std::string FetchCaptchaImage(const CaptchaSource& source, const std::shared_ptr
     request.cancel = cancel;
     const std::string answer = SendHttpRequest(request);
     if (answer.empty() || answer.size() > maxAnswerBytes || (cancel && cancel->cancelled())) {
-        qCDebug(lcOnline) << "captcha picture: none, or" << answer.size() << "bytes, or cancelled";
+        qCDebug(lcOnline).noquote() << "captcha picture: none, or" << answer.size() << "bytes, or cancelled";
         return {};
     }
     const QImage image = decodeImage(answer);
     if (image.isNull()) {
-        qCDebug(lcOnline) << "captcha picture: the answer of" << answer.size() << "bytes holds no picture";
+        qCDebug(lcOnline).noquote() << "captcha picture: the answer of" << answer.size() << "bytes holds no picture";
         return {};
     }
     const std::string jpeg = jpegBytes(image);
     CaptchaFiles files;
     if (jpeg.empty() || !files.write(source, answer, jpeg)) {
-        qCDebug(lcOnline) << "captcha picture: not converted or not written to" << source.temporaryDirectory.c_str();
+        qCDebug(lcOnline).noquote() << "captcha picture: not converted or not written to"
+                                    << source.temporaryDirectory.c_str();
         return {};
     }
     return jpeg;

@@ -209,7 +209,7 @@ bool FeedbackWindow::LoadFeedbackTypes()
     for (const FeedbackType& type : types)
         types_->addItem(toQString(type.name), type.id);
     if (types_->count() == 0) {
-        qCDebug(lcOnline) << "feedback: no types in the answer of" << loggableAddress(request.url);
+        qCDebug(lcOnline).noquote() << "feedback: no types in the answer of" << loggableAddress(request.url);
         dialogs_.showWarning(gbk("在线反馈程序正在维护，请稍后再试！"));
         close();
         return false;

@@ -162,7 +162,7 @@ DownloadError PackageDownload::run()
 {
     CurlEasy easy = makeCurlEasy();
     if (!easy) {
-        qCDebug(lcOnline) << "package download: no libcurl handle";
+        qCDebug(lcOnline).noquote() << "package download: no libcurl handle";
         return DownloadError::Connection;
     }
     CURL* handle = easy.get();

@@ -42,12 +42,13 @@ std::string QueryProductInfo(const std::string& type, int softwareId, const std:
     request.cancel = std::move(cancel);
     const std::string answer = SendHttpRequest(request, UserAgent::ProductInfo);
     if (answer.empty()) {
-        qCDebug(lcOnline) << "version check: no answer from" << loggableAddress(endpoint);
+        qCDebug(lcOnline).noquote() << "version check: no answer from" << loggableAddress(endpoint);
         return {};
     }
     const std::string plain = AuthcodeDecode(answerText(answer), key, clock);
     if (plain.empty())
-        qCDebug(lcOnline) << "version check: the answer of" << answer.size() << "bytes could not be deciphered";
+        qCDebug(lcOnline).noquote() << "version check: the answer of" << answer.size()
+                                    << "bytes could not be deciphered";
     return plain.empty() ? std::string() : answerText(plain);
 }
 

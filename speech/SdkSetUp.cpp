@@ -56,11 +56,11 @@ void SetUpSpeechSdk(SpeechSdk& sdk, const std::vector<std::filesystem::path>& di
         fillOptionLists();
     const int result = sdk.init(SdkConfiguration());
     if (result != 0)
-        qCDebug(lcSpeech) << "engine initialisation failed with code" << result;
+        qCDebug(lcSpeech).noquote() << "engine initialisation failed with code" << result;
     // A dictionary the engine cannot read leaves the engine's own readings: nothing to stop for.
     if (result == 0 && !userLexicon.empty()) {
         if (const int read = sdk.setUserLexicon(userLexicon); read != 0)
-            qCDebug(lcSpeech) << "pronunciation dictionary not read, code" << read << userLexicon.c_str();
+            qCDebug(lcSpeech).noquote() << "pronunciation dictionary not read, code" << read << userLexicon.c_str();
     }
     if (!sdk.loaded())
         view.setStatusText(EngineLibraryFailureText(sdk));

@@ -35,9 +35,9 @@ bool SpeechSdk::load(const std::vector<std::filesystem::path>& directories, cons
             return true;
         }
         if (!handle)
-            qCDebug(lcSpeech) << "engine library not opened:" << dlerror();
+            qCDebug(lcSpeech).noquote() << "engine library not opened:" << dlerror();
         else
-            qCDebug(lcSpeech) << "engine library lacks one of its six functions:" << candidate.c_str();
+            qCDebug(lcSpeech).noquote() << "engine library lacks one of its six functions:" << candidate.c_str();
         if (handle)
             dlclose(handle);
         std::error_code ignored;

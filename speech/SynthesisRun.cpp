@@ -95,14 +95,14 @@ void SynthesisRun::StartSynthesis()
         EndSpeechSession(sdk_, state_);
     const int begun = BeginSynthesisSession();
     if (begun != 0 || state_.currentSessionId.empty()) {
-        qCDebug(lcSpeech) << "session not begun, engine code" << begun;
+        qCDebug(lcSpeech).noquote() << "session not begun, engine code" << begun;
         view_.setStatusText(gbk("启动会话失败，请检查appid是否可用"));
         return;
     }
     SetSynthesisBusy(true);
     const std::string text = view_.synthesisText();
     if (const int put = sdk_.textPut(state_.currentSessionId, text); put != 0) {
-        qCDebug(lcSpeech) << "text not taken, engine code" << put;
+        qCDebug(lcSpeech).noquote() << "text not taken, engine code" << put;
         view_.setStatusText(gbk("发送转换文本失败"));
         SetSynthesisBusy(false);
         return;
@@ -152,12 +152,13 @@ SynthesisRun::Outcome SynthesisRun::collect(std::string& audio, TextTrail& trail
         status = 0;
         const void* piece = sdk_.audioGet(sessionId, &length, &status, &errorCode);
         if (errorCode != 0) {
-            qCDebug(lcSpeech) << "synthesis failed, engine code" << errorCode;
+            qCDebug(lcSpeech).noquote() << "synthesis failed, engine code" << errorCode;
             return Outcome::Failed;
         }
         if (piece && length != 0) {
             if (audio.size() - before + length > limits_.maxAudioBytes) {
-                qCDebug(lcSpeech) << "synthesis stopped: the audio passes" << limits_.maxAudioBytes << "bytes";
+                qCDebug(lcSpeech).noquote()
+                    << "synthesis stopped: the audio passes" << limits_.maxAudioBytes << "bytes";
                 return Outcome::Failed;
             }
             // Copied before the window handles events: a close among them ends the session,
@@ -174,8 +175,8 @@ SynthesisRun::Outcome SynthesisRun::collect(std::string& audio, TextTrail& trail
                 return Outcome::Stopped;
         } else if (status != kEndStatus) {
             if (std::chrono::steady_clock::now() - lastPiece > limits_.endStatusTimeout) {
-                qCDebug(lcSpeech) << "synthesis stopped: no audio and no end from the engine for"
-                                  << limits_.endStatusTimeout.count() << "ms";
+                qCDebug(lcSpeech).noquote() << "synthesis stopped: no audio and no end from the engine for"
+                                            << limits_.endStatusTimeout.count() << "ms";
                 return Outcome::Failed;
             }
             std::this_thread::sleep_for(limits_.idlePollPause);

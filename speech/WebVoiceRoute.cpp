@@ -96,9 +96,9 @@ void WebVoiceRoute::TakeAnswer(Answer answer)
     const std::filesystem::path file = speech ? temporaryFile() : std::filesystem::path();
     if (file.empty() || !WriteWholeFile(file, state_.webAudio, {.sharedDirectory = true, .mode = {}})) {
         if (speech)
-            qCDebug(lcSpeech) << "web voice: the audio could not be written to" << file.c_str();
+            qCDebug(lcSpeech).noquote() << "web voice: the audio could not be written to" << file.c_str();
         else
-            qCDebug(lcSpeech) << "web voice: the answer holds no audio (no audio type, or an err_msg)";
+            qCDebug(lcSpeech).noquote() << "web voice: the answer holds no audio (no audio type, or an err_msg)";
         view_.setStatusText(gbk("文本合成失败，请重新输入..."));
         return;
     }
