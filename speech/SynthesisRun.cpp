@@ -2,6 +2,7 @@
 
 #include "platform/TextCodec.h"
 #include "platform/WavPlayer.h"
+#include "speech/Logging.h"
 #include "speech/SdkSetUp.h"
 #include "speech/SessionParameters.h"
 #include "speech/SpeechPlayback.h"
@@ -94,12 +95,14 @@ void SynthesisRun::StartSynthesis()
         EndSpeechSession(sdk_, state_);
     const int begun = BeginSynthesisSession();
     if (begun != 0 || state_.currentSessionId.empty()) {
+        qCDebug(lcSpeech).noquote() << "session not begun, engine code" << begun;
         view_.setStatusText(gbk("启动会话失败，请检查appid是否可用"));
         return;
     }
     SetSynthesisBusy(true);
     const std::string text = view_.synthesisText();
-    if (sdk_.textPut(state_.currentSessionId, text) != 0) {
+    if (const int put = sdk_.textPut(state_.currentSessionId, text); put != 0) {
+        qCDebug(lcSpeech).noquote() << "text not taken, engine code" << put;
         view_.setStatusText(gbk("发送转换文本失败"));
         SetSynthesisBusy(false);
         return;
@@ -148,11 +151,16 @@ SynthesisRun::Outcome SynthesisRun::collect(std::string& audio, TextTrail& trail
         int errorCode = 0;
         status = 0;
         const void* piece = sdk_.audioGet(sessionId, &length, &status, &errorCode);
-        if (errorCode != 0)
+        if (errorCode != 0) {
+            qCDebug(lcSpeech).noquote() << "synthesis failed, engine code" << errorCode;
             return Outcome::Failed;
+        }
         if (piece && length != 0) {
-            if (audio.size() - before + length > limits_.maxAudioBytes)
+            if (audio.size() - before + length > limits_.maxAudioBytes) {
+                qCDebug(lcSpeech).noquote()
+                    << "synthesis stopped: the audio passes" << limits_.maxAudioBytes << "bytes";
                 return Outcome::Failed;
+            }
             // Copied before the window handles events: a close among them ends the session,
             // which frees the piece.
             audio.append(static_cast<const char*>(piece), length);
@@ -166,8 +174,11 @@ SynthesisRun::Outcome SynthesisRun::collect(std::string& audio, TextTrail& trail
             if (stopRequested_)
                 return Outcome::Stopped;
         } else if (status != kEndStatus) {
-            if (std::chrono::steady_clock::now() - lastPiece > limits_.endStatusTimeout)
+            if (std::chrono::steady_clock::now() - lastPiece > limits_.endStatusTimeout) {
+                qCDebug(lcSpeech).noquote() << "synthesis stopped: no audio and no end from the engine for"
+                                            << limits_.endStatusTimeout.count() << "ms";
                 return Outcome::Failed;
+            }
             std::this_thread::sleep_for(limits_.idlePollPause);
         }
     }
