@@ -2,6 +2,7 @@
 
 #include "app/IniFile.h"
 #include "app/ListSelection.h"
+#include "app/Logging.h"
 #include "app/WindowPlacement.h"
 #include "platform/AsciiText.h"
 #include "platform/Dialogs.h"
@@ -15,6 +16,7 @@
 #include <QWidget>
 
 #include <cstdlib>
+#include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -148,6 +150,8 @@ bool SettingsFile::SaveSettings() const
         const FileWriteResult saved = ini.save(place);
         if (saved)
             return true;
+        qCDebug(lcApp).noquote() << "settings not saved to" << place.c_str() << ":"
+                                 << (saved.notRegularFile ? "not a regular file" : std::strerror(saved.error));
         failures += "\r\n" + gbk(place.string()) + gbk("\r\n原因：") + fileWriteFailureText(saved);
     }
     dialogs_.showWarning(gbk("设置未能保存，本次的文本和选择将会丢失：") + failures);
@@ -158,8 +162,10 @@ IniFile SettingsFile::ReadSettings() const
 {
     std::string failure;
     IniFile stored = IniFile::load(LoadedFilePath(), &failure);
-    if (!failure.empty())
+    if (!failure.empty()) {
+        qCDebug(lcApp).noquote() << "settings file not read:" << LoadedFilePath().c_str();
         dialogs_.showMessage(gbk("设置文件无法读取，本次使用默认设置：") + "\r\n" + gbk(failure));
+    }
     return stored;
 }
 

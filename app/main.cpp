@@ -24,22 +24,20 @@
 
 #include <QApplication>
 
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
 
-// The composition root: picks the face the arguments ask for, then the real adapters, and runs the message
-// loop until the main window is gone.
-int main(int argc, char** argv)
-{
-    const std::vector<std::string> arguments(argv + 1, argv + argc);
-    const ProgramFace face = ChooseFace(arguments);
-    if (face == ProgramFace::CommandLine) {
-        // Decided before any widget exists: the command line needs no display.
-        QCoreApplication application(argc, argv);
-        return RunCommandLine(arguments, SystemPaths());
-    }
+namespace {
 
+// The composition root of the window: picks the real adapters and runs the message loop until the main window
+// is gone. The program's life from the application object to the window's end; every object of it is gone on
+// return.
+int runWindow(int argc, char** argv, const std::vector<std::string>& arguments, ProgramFace face)
+{
     QApplication application(argc, argv);
     QApplication::setStyle(QStringLiteral("Fusion"));
     applyDesktopIdentity(application);
@@ -92,8 +90,32 @@ int main(int argc, char** argv)
     // A signal that arrives while the window waits for an answer ends that wait at once.
     onTerminationSignal([&window] { window.close(); }, cancelAllTransfers);
     const int status = QApplication::exec();
-    // Every request was withdrawn by the close; their workers are let end before the process does.
+    // Every request was withdrawn by the close.
     cancelAllTransfers();
-    HttpEngine::waitForWorkers(std::chrono::seconds(1));
+    return status;
+}
+
+int runCommandLine(int argc, char** argv, const std::vector<std::string>& arguments)
+{
+    QCoreApplication application(argc, argv);
+    return RunCommandLine(arguments, SystemPaths());
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    const std::vector<std::string> arguments(argv + 1, argv + argc);
+    const ProgramFace face = ChooseFace(arguments);
+    // Decided before any widget exists: the command line needs no display.
+    const int status = face == ProgramFace::CommandLine ? runCommandLine(argc, argv, arguments)
+                                                        : runWindow(argc, argv, arguments, face);
+    // Withdrawn requests' workers are let end before the process does. One that has not ended by then may
+    // still be inside the TLS library, whose clean-up at exit would free what it uses: the process then
+    // ends without the libraries' clean-ups. What the program keeps was saved when the window closed.
+    if (!HttpEngine::waitForWorkers(std::chrono::milliseconds(250))) {
+        std::fflush(nullptr);
+        std::_Exit(status);
+    }
     return status;
 }

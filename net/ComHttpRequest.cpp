@@ -2,8 +2,7 @@
 
 #include "net/CodePages.h"
 #include "net/CookieJar.h"
-#include "net/CurlGlobal.h"
-#include "net/CurlTransfer.h"
+#include "net/CurlRequest.h"
 #include "net/HeaderText.h"
 #include "net/TextSearch.h"
 #include "net/TransferCancellation.h"
@@ -106,92 +105,72 @@ std::string defaultComRequestHeaders(const std::string& url)
 
 std::string SendComHttpRequest(const ComHttpRequest& request)
 {
-    CurlEasy easy = makeCurlEasy();
-    if (!easy)
-        return {};
-    CURL* handle = easy.get();
-    applyCommonHandleSettings(handle);
+    CurlRequestSetup setup;
     ScopeWatcher watcher;
-    CurlTransfer transfer(handle, &watcher);
-
+    setup.watcher = &watcher;
     const ComTimeouts timeouts = comTimeoutsFor(request.timeoutSeconds);
-    transfer.setIdleLimit(std::chrono::milliseconds(std::max(timeouts.sendMs, timeouts.receiveMs)));
-    curl_easy_setopt(handle, CURLOPT_CONNECTTIMEOUT_MS, timeouts.connectMs);
+    setup.idleLimit = std::chrono::milliseconds(std::max(timeouts.sendMs, timeouts.receiveMs));
+    setup.connectTimeoutMs = timeouts.connectMs;
 
-    curl_easy_setopt(handle, CURLOPT_PROXY, request.proxy.c_str());
+    setup.proxy = request.proxy;
     if (!request.proxy.empty() && !request.proxyUser.empty()) {
-        if (request.proxyCredentialFlags == CredentialsFor::Server) {
-            transfer.setOriginCredentials(request.proxyUser, request.proxyPassword);
-            curl_easy_setopt(handle, CURLOPT_HTTPAUTH, static_cast<long>(CURLAUTH_ANY));
-        } else {
-            curl_easy_setopt(handle, CURLOPT_PROXYUSERNAME, request.proxyUser.c_str());
-            curl_easy_setopt(handle, CURLOPT_PROXYPASSWORD, request.proxyPassword.c_str());
-            curl_easy_setopt(handle, CURLOPT_PROXYAUTH, static_cast<long>(CURLAUTH_ANY));
-        }
+        const CurlCredentials credentials{request.proxyUser, request.proxyPassword};
+        if (request.proxyCredentialFlags == CredentialsFor::Server)
+            setup.serverCredentials = credentials;
+        else
+            setup.proxyCredentials = credentials;
     }
 
-    transfer.setAddress(requestAddress(request.url));
+    setup.address = requestAddress(request.url);
     // Redirects are followed here, step by step, so that each step carries the cookies the
     // earlier ones set, merged into the caller's jar.
-    curl_easy_setopt(handle, CURLOPT_FOLLOWLOCATION, 0L);
-    curl_easy_setopt(handle, CURLOPT_HTTP_VERSION, static_cast<long>(CURL_HTTP_VERSION_1_1));
-    curl_easy_setopt(handle, CURLOPT_USERAGENT, defaultAgent);
+    setup.redirects = request.noRedirect ? RedirectHandling::None : RedirectHandling::Here;
+    setup.userAgent = defaultAgent;
 
-    std::string blockStorage;
-    const std::string* block = request.requestHeaders;
-    if (block == nullptr || block->empty()) {
-        blockStorage = defaultComRequestHeaders(request.url);
-        if (request.requestHeaders != nullptr)
-            *request.requestHeaders = blockStorage;
-        block = &blockStorage;
-    }
+    const bool defaultBlock = request.requestHeaders == nullptr || request.requestHeaders->empty();
+    const std::string block = defaultBlock ? defaultComRequestHeaders(request.url) : *request.requestHeaders;
     HeaderSet headers;
     if (request.cookies != nullptr && !request.cookies->empty())
         headers.set("Cookie", *request.cookies);
-    if (block->find("\r\n") == std::string::npos) {
-        headers.set(HeaderName(*block), HeaderValue(*block));
+    if (block.find("\r\n") == std::string::npos) {
+        headers.set(HeaderName(block), HeaderValue(block));
     } else {
-        for (const std::string& line : splitLines(*block)) {
+        for (const std::string& line : splitLines(block)) {
             if (!line.empty())
                 headers.set(HeaderName(line), HeaderValue(line));
         }
     }
-    curl_slist* list = nullptr;
     std::string stepJar;
     for (const auto& [name, value] : headers.all()) {
         if (equalsNoCase(name, "Cookie"))
             stepJar = value;
         else
-            list = curl_slist_append(list, (value.empty() ? name + ";" : name + ": " + value).c_str());
+            setup.headerLines.push_back(value.empty() ? name + ";" : name + ": " + value);
     }
-    list = curl_slist_append(list, "Expect:");
-    if (!headers.has("Content-Type"))
-        list = curl_slist_append(list, "Content-Type:");
-    const CurlSlist listOwner(list);
-    curl_easy_setopt(handle, CURLOPT_HTTPHEADER, list);
+    setup.blankContentType = !headers.has("Content-Type");
     // The jar goes only to the host and port the request was made for, never to another a redirect names.
-    transfer.setOriginCookies(stepJar);
+    setup.originCookies = stepJar;
 
     const std::string& payload = request.byteBody.empty() ? request.body : request.byteBody;
     const bool withBody = request.usePost == HttpVerb::Post || !payload.empty();
     if (withBody) {
-        curl_easy_setopt(handle, CURLOPT_POST, 1L);
-        curl_easy_setopt(handle, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(payload.size()));
-        curl_easy_setopt(handle, CURLOPT_POSTFIELDS, payload.data());
+        setup.body = &payload;
         if (request.usePost != HttpVerb::Post)
-            curl_easy_setopt(handle, CURLOPT_CUSTOMREQUEST, "GET");
-    } else {
-        curl_easy_setopt(handle, CURLOPT_HTTPGET, 1L);
+            setup.verb = "GET";
     }
 
-    const CURLcode code = request.noRedirect
-        ? transfer.perform()
-        : transfer.performFollowingRedirects(withBody, [&](const std::string& target) {
-              std::string received = cookiesSetBy(headerLinesOf(transfer.headers()));
-              MergeCookies(stepJar, received);
-              transfer.setOriginCookies(stepJar);
-              return requestAddress(target);
-          });
+    CurlRequest exchange(setup);
+    if (!exchange.ready())
+        return {};
+    if (defaultBlock && request.requestHeaders != nullptr)
+        *request.requestHeaders = block;
+    CurlTransfer& transfer = exchange.transfer();
+    const CURLcode code = exchange.perform([&](const std::string& target) {
+        std::string received = cookiesSetBy(headerLinesOf(transfer.headers()));
+        MergeCookies(stepJar, received);
+        transfer.setOriginCookies(stepJar);
+        return requestAddress(target);
+    });
 
     std::string result;
     std::string headerText;

@@ -1,6 +1,7 @@
 #include "net/CookieStore.h"
 
 #include "net/CurlGlobal.h"
+#include "net/Logging.h"
 #include "net/UrlParts.h"
 #include "platform/AsciiText.h"
 
@@ -124,8 +125,11 @@ bool ProcessCookieStore::setCookie(const std::string& url, const std::string& na
 {
     const std::string host = GetUrlHost(url, false);
     if (host.empty() || name.empty() || !holdable(name) || name.find_first_of(";=") != std::string::npos
-        || !holdable(data))
+        || !holdable(data)) {
+        qCDebug(lcNet).noquote() << "cookie not stored for" << loggableAddress(url)
+                                 << ": no host, or a name or value the store cannot hold";
         return false;
+    }
 
     const size_t end = data.find(';');
     const std::string value = trimmed(data.substr(0, end));
@@ -170,8 +174,11 @@ bool ProcessCookieStore::setCookie(const std::string& url, const std::string& na
 
     if (!domain.empty() && domain != host) {
         // A domain cookie must cover the host and be narrower than a top-level domain.
-        if (isIpAddress(host) || domain.find('.') == std::string::npos || !endsWith(host, "." + domain))
+        if (isIpAddress(host) || domain.find('.') == std::string::npos || !endsWith(host, "." + domain)) {
+            qCDebug(lcNet).noquote() << "cookie not stored for" << loggableAddress(url)
+                                     << ": its domain does not cover the host";
             return false;
+        }
     }
     if (path.empty() || path.front() != '/')
         path = defaultCookiePath(url);

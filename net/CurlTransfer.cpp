@@ -1,5 +1,6 @@
 #include "net/CurlTransfer.h"
 
+#include "net/Logging.h"
 #include "net/TransferCancellation.h"
 #include "platform/AsciiText.h"
 
@@ -80,8 +81,10 @@ size_t CurlTransfer::onHeader(char* data, size_t size, size_t count, void* user)
         transfer->body_.clear();
         transfer->bodyAnnounced_ = false;
     }
-    if (length > headerBlockLimit - transfer->headers_.size())
+    if (length > headerBlockLimit - transfer->headers_.size()) {
+        qCDebug(lcNet).noquote() << "answer's header block beyond" << headerBlockLimit << "bytes";
         return 0;
+    }
     try {
         transfer->headers_.append(data, length);
     } catch (const std::exception&) {
@@ -99,10 +102,18 @@ size_t CurlTransfer::onBody(char* data, size_t size, size_t count, void* user)
         transfer->bodyAnnounced_ = true;
         curl_off_t announced = -1;
         curl_easy_getinfo(transfer->handle_, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &announced);
-        if (!transfer->body_.announce(announced))
+        if (!transfer->body_.announce(announced)) {
+            qCDebug(lcNet).noquote() << "answer's body of" << announced
+                                     << "bytes refused: beyond the limit or no memory";
             return 0;
+        }
     }
-    return transfer->body_.append(data, length) ? length : 0;
+    if (!transfer->body_.append(data, length)) {
+        qCDebug(lcNet).noquote() << "answer's body refused beyond" << transfer->body_.size()
+                                 << "bytes: the limit or no memory";
+        return 0;
+    }
+    return length;
 }
 
 // The idle limit counts from the moment the connection stands (TLS included).

@@ -1,5 +1,6 @@
 #include "net/HttpRequest.h"
 
+#include "net/Logging.h"
 #include "net/RequestExchange.h"
 #include "net/TransferCancellation.h"
 
@@ -77,8 +78,9 @@ std::string HttpEngine::send(const HttpRequest& request) const
             HttpRequestWorker(std::move(exchange));
             --liveWorkers;
         });
-    } catch (const std::system_error&) {
+    } catch (const std::system_error& error) {
         --liveWorkers;
+        qCDebug(lcNet).noquote() << "no worker thread for" << loggableAddress(request.url) << error.what();
         if (request.failureOut != nullptr)
             *request.failureOut = RequestFailure::NoConnection;
         return {};
@@ -99,7 +101,13 @@ std::string HttpEngine::send(const HttpRequest& request) const
             : cancelled                                 ? RequestFailure::Cancelled
                                                         : RequestFailure::NoAnswer;
     }
-    if (!result || !result->success)
+    if (!result) {
+        const bool cancelled = transfersCancelled() || (request.cancel && request.cancel->cancelled());
+        qCDebug(lcNet).noquote() << (cancelled ? "request cancelled:" : "no answer within the wait limit:")
+                                 << loggableAddress(request.url);
+        return {};
+    }
+    if (!result->success)
         return {};
     if (request.headersOut != nullptr)
         *request.headersOut = std::move(result->headers);

@@ -1,9 +1,9 @@
 #include "net/RequestExchange.h"
 
 #include "net/CookieStore.h"
-#include "net/CurlGlobal.h"
-#include "net/CurlTransfer.h"
+#include "net/CurlRequest.h"
 #include "net/HeaderText.h"
+#include "net/Logging.h"
 #include "net/TextSearch.h"
 #include "net/TransferCancellation.h"
 #include "net/UrlCoding.h"
@@ -75,76 +75,58 @@ HttpResult performExchange(RequestExchange& exchange)
     const int port = GetUrlPort(in.url);
     const std::string verb = upperAscii(in.method);
     const bool post = verb == "POST";
-    if (host.empty() || (!post && !verb.empty() && verb != "GET"))
-        return failed(RequestFailure::NoConnection); // nothing is sent
+    if (host.empty() || (!post && !verb.empty() && verb != "GET")) {
+        qCDebug(lcNet).noquote() << "not sent: no host, or a verb other than GET and POST:"
+                                 << QString::fromLatin1(in.method.c_str()) << loggableAddress(in.url);
+        return failed(RequestFailure::NoConnection);
+    }
     const RequestFlags flags = requestFlags(in.url, in.cookies, in.useSystemCookies);
 
-    CurlEasy easy = makeCurlEasy();
-    if (!easy)
-        return failed(RequestFailure::NoConnection);
-    CURL* handle = easy.get();
+    CurlRequestSetup setup;
     // The process store supplies cookies and keeps those of every response, redirect steps included.
-    applyCommonHandleSettings(handle, flags.explicitCookies ? CookieSharing::None : CookieSharing::ProcessStore);
-    CurlTransfer transfer(handle, &exchange);
-
-    const std::string address = std::string(flags.tls ? "https://" : "http://") + host + ":" + std::to_string(port)
+    setup.cookieSharing = flags.explicitCookies ? CookieSharing::None : CookieSharing::ProcessStore;
+    setup.watcher = &exchange;
+    setup.address = std::string(flags.tls ? "https://" : "http://") + host + ":" + std::to_string(port)
         + percentEncodeUnsafeBytes(path);
-    transfer.setAddress(address);
-    curl_easy_setopt(handle, CURLOPT_FOLLOWLOCATION, 1L);
-    curl_easy_setopt(handle, CURLOPT_MAXREDIRS, maxRedirects);
-    curl_easy_setopt(handle, CURLOPT_HTTP_VERSION, static_cast<long>(CURL_HTTP_VERSION_1_1));
-    curl_easy_setopt(handle, CURLOPT_BUFFERSIZE, 256L * 1024);
-    curl_easy_setopt(handle, CURLOPT_USERAGENT, in.userAgent.c_str());
+    setup.bufferSize = 256L * 1024;
+    setup.userAgent = in.userAgent;
 
     // The proxy serves plain-HTTP requests only; an empty proxy also keeps the environment's out.
     const std::string proxy = trimSpaces(in.proxy);
-    curl_easy_setopt(handle, CURLOPT_PROXY, !flags.tls && !withoutSpaces(proxy).empty() ? proxy.c_str() : "");
-    transfer.setOriginCredentials(withoutSpaces(in.userName).empty() ? std::string() : in.userName,
-                                  withoutSpaces(in.password).empty() ? std::string() : in.password);
-    curl_easy_setopt(handle, CURLOPT_HTTPAUTH, static_cast<long>(CURLAUTH_ANY));
+    if (!flags.tls && !withoutSpaces(proxy).empty())
+        setup.proxy = proxy;
+    setup.serverCredentials = CurlCredentials{withoutSpaces(in.userName).empty() ? std::string() : in.userName,
+                                              withoutSpaces(in.password).empty() ? std::string() : in.password};
 
     // The caller's cookies are the service's: libcurl would send them to whatever host a redirect
     // names, so such a request follows its redirects here, where they go only to the service.
     const bool cookieLine = !trimSpaces(in.cookies).empty() && in.cookies != "null";
     if (cookieLine)
-        transfer.setOriginCookies(in.cookies);
+        setup.originCookies = in.cookies;
 
     std::string block = completeHeaderBlock(in.extraHeaders, in.url);
     if (post && !in.body.empty() && !ContainsText(block, "Content-Type: ", 0, true))
         block += "Content-Type: application/x-www-form-urlencoded\r\n";
-    curl_slist* headerList = nullptr;
-    const auto addHeader = [&headerList](const std::string& line) {
-        headerList = curl_slist_append(headerList, line.c_str());
-    };
     for (const std::string& line : splitLines(block)) {
         // The one Content-Length of a POST is the engine's own, written by libcurl from the body.
         if (!line.empty() && !(post && isHeaderNamed(line, "CONTENT-LENGTH")))
-            addHeader(line);
+            setup.headerLines.push_back(line);
     }
-    addHeader("Expect:");
-    if (!ContainsText(block, "Content-Type:", 0, true))
-        addHeader("Content-Type:");
-    const CurlSlist headerOwner(headerList);
-    curl_easy_setopt(handle, CURLOPT_HTTPHEADER, headerList);
-
-    if (post) {
-        curl_easy_setopt(handle, CURLOPT_POST, 1L);
-        curl_easy_setopt(handle, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(in.body.size()));
-        curl_easy_setopt(handle, CURLOPT_POSTFIELDS, in.body.c_str());
-    } else {
-        curl_easy_setopt(handle, CURLOPT_HTTPGET, 1L);
-    }
+    setup.blankContentType = !ContainsText(block, "Content-Type:", 0, true);
+    if (post)
+        setup.body = &in.body;
     // The verb travels as the caller spelled it. libcurl would keep such a spelling on every
     // redirect step, so those requests follow their redirects here, by the rules libcurl applies.
     const bool spelledVerb = !in.method.empty() && in.method != verb;
     if (spelledVerb)
-        curl_easy_setopt(handle, CURLOPT_CUSTOMREQUEST, in.method.c_str());
-    const bool byHand = spelledVerb || cookieLine;
-    if (byHand)
-        curl_easy_setopt(handle, CURLOPT_FOLLOWLOCATION, 0L);
-    const CURLcode code = byHand
-        ? transfer.performFollowingRedirects(post, [](const std::string& target) { return target; })
-        : transfer.perform();
+        setup.verb = in.method;
+    setup.redirects = spelledVerb || cookieLine ? RedirectHandling::Here : RedirectHandling::Libcurl;
+
+    CurlRequest request(setup);
+    if (!request.ready())
+        return failed(RequestFailure::NoConnection);
+    CurlTransfer& transfer = request.transfer();
+    const CURLcode code = request.perform();
     if (code != CURLE_OK)
         return failed(failureOf(code));
 

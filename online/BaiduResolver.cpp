@@ -1,3 +1,4 @@
+#include "online/Logging.h"
 #include "online/OnlineState.h"
 #include "online/ShareAnswers.h"
 #include "online/ShareServices.h"
@@ -99,8 +100,10 @@ std::string BaiduShare::resolve(const std::string& link, std::string& fileName, 
 
     std::string page = get(address);
     if (page.find(gbk("请输入提取密码")) != std::string::npos) {
-        if (!verifyPassword(address, password))
+        if (!verifyPassword(address, password)) {
+            logMissingMarker("baidu", "errno\":0 (share code refused)");
             return {};
+        }
         page = get(address);
     }
 
@@ -115,8 +118,10 @@ std::string BaiduShare::resolve(const std::string& link, std::string& fileName, 
     const std::string sign = JsonFieldText(data, "sign");
     const std::string appId = JsonFieldText(data, "app_id");
     // Without the page's signature the download call cannot succeed; it is not made.
-    if (sign.empty() || timestamp.empty())
+    if (sign.empty() || timestamp.empty()) {
+        logMissingMarker("baidu", data.empty() ? "yunData.setData(" : sign.empty() ? "sign" : "timestamp");
         return {};
+    }
 
     ComHttpRequest plant;
     plant.url = kFiles + "/rest/2.0/pcs/file?method=plantcookie&type=ett";
@@ -145,6 +150,7 @@ std::string BaiduShare::resolve(const std::string& link, std::string& fileName, 
                           "encrypt=0&product=share&vcode_input=" + code + "&vcode_str=" + vcodeStr + files
                               + "&extra=%7B%22sekey%22%3A%22" + UrlEncode(sekey_) + "%3D%22%7D");
             if (JsonNumberText(answer, "errno") == "-20") {
+                qCDebug(lcOnline).noquote() << "baidu share link: captcha refused, starting again";
                 restart = true;
                 return {};
             }
@@ -156,6 +162,8 @@ std::string BaiduShare::resolve(const std::string& link, std::string& fileName, 
     const std::string dlink = ReplaceText(JsonFieldText(answer, "dlink"), "\\", "");
     if (!dlink.empty())
         fileName = UnescapeUnicode(JsonFieldText(data, "server_filename"));
+    else
+        logMissingMarker("baidu", "dlink");
     return dlink;
 }
 

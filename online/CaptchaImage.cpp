@@ -3,6 +3,7 @@
 #include "net/HttpRequest.h"
 #include "net/RandomText.h"
 #include "net/TransferCancellation.h"
+#include "online/Logging.h"
 #include "platform/FileWriter.h"
 
 #include <QBuffer>
@@ -98,14 +99,21 @@ std::string FetchCaptchaImage(const CaptchaSource& source, const std::shared_ptr
     request.url = "http://" + source.serviceHost + captchaPath;
     request.cancel = cancel;
     const std::string answer = SendHttpRequest(request);
-    if (answer.empty() || answer.size() > maxAnswerBytes || (cancel && cancel->cancelled()))
+    if (answer.empty() || answer.size() > maxAnswerBytes || (cancel && cancel->cancelled())) {
+        qCDebug(lcOnline).noquote() << "captcha picture: none, or" << answer.size() << "bytes, or cancelled";
         return {};
+    }
     const QImage image = decodeImage(answer);
-    if (image.isNull())
+    if (image.isNull()) {
+        qCDebug(lcOnline).noquote() << "captcha picture: the answer of" << answer.size() << "bytes holds no picture";
         return {};
+    }
     const std::string jpeg = jpegBytes(image);
     CaptchaFiles files;
-    if (jpeg.empty() || !files.write(source, answer, jpeg))
+    if (jpeg.empty() || !files.write(source, answer, jpeg)) {
+        qCDebug(lcOnline).noquote() << "captcha picture: not converted or not written to"
+                                    << source.temporaryDirectory.c_str();
         return {};
+    }
     return jpeg;
 }

@@ -1,11 +1,13 @@
 #include "online/FeedbackWindow.h"
 
 #include "net/HttpRequest.h"
+#include "net/Logging.h"
 #include "net/TransferCancellation.h"
 #include "online/AnswerText.h"
 #include "online/FeedbackReplies.h"
 #include "online/FeedbackSubmission.h"
 #include "online/FeedbackTypes.h"
+#include "online/Logging.h"
 #include "online/OnlineState.h"
 #include "platform/AsciiText.h"
 #include "platform/Dialogs.h"
@@ -207,6 +209,7 @@ bool FeedbackWindow::LoadFeedbackTypes()
     for (const FeedbackType& type : types)
         types_->addItem(toQString(type.name), type.id);
     if (types_->count() == 0) {
+        qCDebug(lcOnline).noquote() << "feedback: no types in the answer of" << loggableAddress(request.url);
         dialogs_.showWarning(gbk("在线反馈程序正在维护，请稍后再试！"));
         close();
         return false;
@@ -275,7 +278,14 @@ void FeedbackWindow::SubmitFeedback()
     request.url = serviceUrl(submitPath);
     request.method = "POST";
     request.body = feedbackSubmitBody(entry, online_.ProductNumber);
-    const std::string message = submitAnswerMessage(SendHttpRequest(request));
+    const std::string answer = SendHttpRequest(request);
+    const std::string message = submitAnswerMessage(answer);
+    if (answer != "1") {
+        // The service answers 1, 0 (refused) or -1 (wrong captcha); anything else is no answer of its own.
+        qCDebug(lcOnline).noquote() << "feedback not taken: answer"
+                                    << (message.empty() ? QString("of %1 bytes").arg(answer.size())
+                                                        : QString::fromLatin1(answer.c_str()));
+    }
     if (!message.empty())
         dialogs_.showMessage(message);
     // The service takes a captcha once, whatever the outcome.

@@ -1,3 +1,4 @@
+#include "online/Logging.h"
 #include "online/ShareAnswers.h"
 #include "online/ShareServices.h"
 
@@ -42,17 +43,23 @@ std::string ResolveLanzouLink(const std::string& link, std::string& fileName, Re
 
     const std::string name = TextBetween(page, gbk("文件名字：</span>"), "<br>");
     const std::string id = TextBetween(page, "getElementById('", "')");
-    if (id.empty())
+    if (id.empty()) {
+        logMissingMarker("lanzou", "getElementById('");
         return {};
+    }
     // Commented-out script lines carry decoy addresses.
     page = ReplaceText(page, "//" + id, "");
     const std::string variable = TextBetween(page, id + ".href = ", " +");
-    if (variable.empty())
+    if (variable.empty()) {
+        logMissingMarker("lanzou", "ID.href = ");
         return {};
+    }
     const std::string prefix = TextBetween(page, "var " + variable + " = '", "'");
     const std::string suffix = TextBetween(page, id + ".href = " + variable + " + '", "'");
-    if (prefix.empty())
+    if (prefix.empty()) {
+        logMissingMarker("lanzou", "var VARIABLE = '");
         return {};
+    }
     reportDownload(link, cookies);
     fileName = name;
     return prefix + suffix;

@@ -3,8 +3,10 @@
 #include "net/CurlGlobal.h"
 #include "net/HeaderText.h"
 #include "net/HttpRequest.h"
+#include "net/Logging.h"
 #include "net/TextSearch.h"
 #include "net/TransferCancellation.h"
+#include "online/Logging.h"
 #include "platform/AsciiText.h"
 #include "platform/FileWriter.h"
 #include "platform/TextCodec.h"
@@ -159,8 +161,10 @@ std::vector<std::string> PackageDownload::requestHeaders(const std::string& refe
 DownloadError PackageDownload::run()
 {
     CurlEasy easy = makeCurlEasy();
-    if (!easy)
+    if (!easy) {
+        qCDebug(lcOnline).noquote() << "package download: no libcurl handle";
         return DownloadError::Connection;
+    }
     CURL* handle = easy.get();
     Transfer t;
     t.handle = handle;
@@ -209,6 +213,14 @@ DownloadError PackageDownload::run()
     bool closed = true;
     if (t.fd >= 0)
         closed = ::close(t.fd) == 0;
+    if (code != CURLE_OK || t.error != DownloadError::None || !t.answered || !closed) {
+        long status = 0;
+        curl_easy_getinfo(handle, CURLINFO_RESPONSE_CODE, &status);
+        qCDebug(lcOnline).nospace().noquote()
+            << "package download failed: libcurl code " << static_cast<int>(code) << " (" << curl_easy_strerror(code)
+            << "), " << loggableAddress(address) << ", HTTP status " << status << ", download error "
+            << static_cast<int>(t.error) << (closed ? "" : ", the file could not be closed");
+    }
     if (cancelled_)
         return DownloadError::Cancelled;
     if (t.error != DownloadError::None)

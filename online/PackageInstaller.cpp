@@ -1,5 +1,6 @@
 #include "online/PackageInstaller.h"
 
+#include "online/Logging.h"
 #include "online/RarHeaders.h"
 #include "platform/AsciiText.h"
 #include "platform/FileWriter.h"
@@ -334,10 +335,13 @@ InstallOutcome InstallPackage(const fs::path& download, const fs::path& runDirec
     if (isSha256Text(expectedSha256) && fileSha256(download) != lowerAscii(expectedSha256)) {
         std::error_code ignored;
         fs::remove(download, ignored);
+        qCDebug(lcOnline).noquote() << "update package refused: its SHA-256 differs from the announced one";
         outcome.status = InstallStatus::ChecksumFailed;
         return outcome;
     }
     if (::rename(download.c_str(), outcome.package.c_str()) != 0) {
+        const int error = errno;
+        qCDebug(lcOnline).noquote() << "update package not moved to" << outcome.package.c_str() << std::strerror(error);
         outcome.status = InstallStatus::MoveFailed;
         return outcome;
     }
@@ -349,6 +353,7 @@ InstallOutcome InstallPackage(const fs::path& download, const fs::path& runDirec
         outcome.skipped = std::move(extraction.skipped);
         outcome.problem = std::move(extraction.problem);
         if (!extraction.complete) {
+            qCDebug(lcOnline).noquote() << "update package not unpacked:" << outcome.problem.c_str();
             outcome.status = InstallStatus::UnpackFailed;
             return outcome;
         }

@@ -1,3 +1,4 @@
+#include "online/Logging.h"
 #include "online/ShareAnswers.h"
 #include "online/ShareServices.h"
 
@@ -12,8 +13,10 @@ std::string ResolveVdiskLink(const std::string& link, std::string& fileName, Res
     const std::string page = FetchPage(link);
     const std::string sign = TextBetween(page, "var SIGN = '", "'");
     const std::string copyref = TextBetween(page, "data-copyref='", "'");
-    if (sign.empty() || copyref.empty())
+    if (sign.empty() || copyref.empty()) {
+        logMissingMarker("vdisk", sign.empty() ? "var SIGN = '" : "data-copyref='");
         return {};
+    }
 
     HttpRequest stat;
     stat.url = std::string("http://") + ShareHosts::Vdisk + "/api/weipan/fileopsStatCount?link=" + copyref
@@ -23,8 +26,10 @@ std::string ResolveVdiskLink(const std::string& link, std::string& fileName, Res
     // The list's second address is the one that serves the file to a browser.
     const std::string list = TextBetween(answer, "download_list", "],");
     const std::string address = ReplaceText(TextBetween(list, ",\"", "\""), "\\", "");
-    if (address.empty())
+    if (address.empty()) {
+        logMissingMarker("vdisk", "download_list");
         return {};
+    }
     fileName = UnescapeUnicode(JsonFieldText(answer, "title"));
     return address;
 }

@@ -1,9 +1,11 @@
 #include "online/VersionCheck.h"
 
 #include "net/HttpRequest.h"
+#include "net/Logging.h"
 #include "net/OutsideHosts.h"
 #include "net/TextSearch.h"
 #include "online/AnswerText.h"
+#include "online/Logging.h"
 #include "online/OnlineState.h"
 #include "platform/Dialogs.h"
 #include "platform/TextCodec.h"
@@ -39,9 +41,14 @@ std::string QueryProductInfo(const std::string& type, int softwareId, const std:
     request.cookies = "null";
     request.cancel = std::move(cancel);
     const std::string answer = SendHttpRequest(request, UserAgent::ProductInfo);
-    if (answer.empty())
+    if (answer.empty()) {
+        qCDebug(lcOnline).noquote() << "version check: no answer from" << loggableAddress(endpoint);
         return {};
+    }
     const std::string plain = AuthcodeDecode(answerText(answer), key, clock);
+    if (plain.empty())
+        qCDebug(lcOnline).noquote() << "version check: the answer of" << answer.size()
+                                    << "bytes could not be deciphered";
     return plain.empty() ? std::string() : answerText(plain);
 }
 

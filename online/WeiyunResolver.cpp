@@ -1,3 +1,4 @@
+#include "online/Logging.h"
 #include "online/ShareAnswers.h"
 #include "online/ShareServices.h"
 
@@ -36,8 +37,10 @@ std::string ResolveWeiyunLink(const std::string& link, std::string& fileName, Re
     const std::string shareKey = JsonFieldText(page, "share_key");
     const std::string pdirKey = JsonFieldText(page, "pdir_key");
     const std::string fileId = JsonFieldText(page, "file_id");
-    if (appid.empty() || shareKey.empty() || fileId.empty())
+    if (appid.empty() || shareKey.empty() || fileId.empty()) {
+        logMissingMarker("weiyun", appid.empty() ? "window.APPID = " : shareKey.empty() ? "share_key" : "file_id");
         return {};
+    }
 
     const std::string host = std::string("http://") + ShareHosts::WeiyunUser;
     HttpRequest request;
@@ -51,8 +54,10 @@ std::string ResolveWeiyunLink(const std::string& link, std::string& fileName, Re
     const std::string cookieName = TextBetween(answer, "cookie_name\": \"", "\"");
     const std::string cookieValue = TextBetween(answer, "cookie_value\": \"", "\"");
     const std::string address = TextBetween(answer, "download_url\": \"", "\"");
-    if (address.empty())
+    if (address.empty()) {
+        logMissingMarker("weiyun", "download_url\": \"");
         return {};
+    }
     // The download host checks this cookie; it is set for the whole drive domain.
     if (!cookieName.empty())
         ProcessCookieStore::instance().setCookie(

@@ -1,3 +1,4 @@
+#include "online/Logging.h"
 #include "online/ShareAnswers.h"
 #include "online/ShareServices.h"
 
@@ -8,8 +9,10 @@ std::string ResolveWpsLink(const std::string& link, std::string& fileName, Resol
 {
     fileName.clear();
     const std::string id = TextBetween(link, "view/l/", "");
-    if (id.empty())
+    if (id.empty()) {
+        logMissingMarker("wps", "view/l/");
         return {};
+    }
     const std::string api = std::string("https://") + ShareHosts::WpsApi;
     const std::string name = JsonFieldText(FetchPage(api + "/api/v3/links/" + id + "/public_info"), "fname");
     const std::string address =
@@ -17,5 +20,7 @@ std::string ResolveWpsLink(const std::string& link, std::string& fileName, Resol
                     "\\u0026", "&");
     if (!address.empty())
         fileName = name;
+    else
+        logMissingMarker("wps", "url");
     return address;
 }

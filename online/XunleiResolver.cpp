@@ -1,3 +1,4 @@
+#include "online/Logging.h"
 #include "online/ShareAnswers.h"
 #include "online/ShareServices.h"
 
@@ -8,5 +9,7 @@ std::string ResolveXunleiLink(const std::string& link, std::string& fileName, Re
     const std::string page = FetchPage(link);
     const std::string address = TextBetween(page, "file_url=\"", "\"");
     fileName = address.empty() ? std::string() : TextBetween(page, "file_name=\"", "\"");
+    if (address.empty())
+        logMissingMarker("xunlei", "file_url=\"");
     return address;
 }

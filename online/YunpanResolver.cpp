@@ -1,3 +1,4 @@
+#include "online/Logging.h"
 #include "online/OnlineState.h"
 #include "online/ShareAnswers.h"
 #include "online/ShareServices.h"
@@ -31,8 +32,10 @@ std::string redirectTarget(std::string address)
     request.location = &location;
     SendComHttpRequest(request);
     // Without a Location line the operation hands back the whole header text instead.
-    if (location.rfind("http://", 0) != 0 && location.rfind("https://", 0) != 0)
+    if (location.rfind("http://", 0) != 0 && location.rfind("https://", 0) != 0) {
+        logMissingMarker("yunpan", "Location: http");
         return {};
+    }
     return location;
 }
 
@@ -58,8 +61,10 @@ std::string ResolveYunpanLink(const std::string& link, std::string& fileName, Re
         verify.url = "http://" + host + "/share/verifyPassword";
         verify.method = "POST";
         verify.body = "shorturl=" + shortUrlOf(link) + "&linkpassword=" + password;
-        if (FetchConverted(verify).find("errno\":0") == std::string::npos)
+        if (FetchConverted(verify).find("errno\":0") == std::string::npos) {
+            logMissingMarker("yunpan", "errno\":0 (share code refused)");
             return {};
+        }
         page = FetchPage(address);
     }
 
@@ -67,16 +72,20 @@ std::string ResolveYunpanLink(const std::string& link, std::string& fileName, Re
     const std::string nid = TextBetween(page, "nid : '", "'");
     const std::string name = TextBetween(page, "name : '", "'");
     const std::string token = TextBetween(page, "token: '", "'");
-    if (surl.empty() || nid.empty())
+    if (surl.empty() || nid.empty()) {
+        logMissingMarker("yunpan", surl.empty() ? "surl : '" : "nid : '");
         return {};
+    }
 
     HttpRequest download;
     download.url = "http://" + host + "/share/downloadfile/";
     download.method = "POST";
     download.body = "shorturl=" + surl + "&nid=" + nid + "&download_permit_token=" + token;
     const std::string address2 = ReplaceText(JsonFieldText(FetchConverted(download), "downloadurl"), "\\", "");
-    if (address2.empty())
+    if (address2.empty()) {
+        logMissingMarker("yunpan", "downloadurl");
         return {};
+    }
     fileName = name;
     return address2;
 }

@@ -1,6 +1,7 @@
 #include "speech/SdkSetUp.h"
 
 #include "platform/TextCodec.h"
+#include "speech/Logging.h"
 #include "speech/SpeechSdk.h"
 #include "speech/SpeechState.h"
 #include "speech/SynthesisView.h"
@@ -51,9 +52,13 @@ void SetUpSpeechSdk(SpeechSdk& sdk, const std::vector<std::filesystem::path>& di
     if (fillOptionLists)
         fillOptionLists();
     const int result = sdk.init(SdkConfiguration());
+    if (result != 0)
+        qCDebug(lcSpeech).noquote() << "engine initialisation failed with code" << result;
     // A dictionary the engine cannot read leaves the engine's own readings: nothing to stop for.
-    if (result == 0 && !userLexicon.empty())
-        sdk.setUserLexicon(userLexicon);
+    if (result == 0 && !userLexicon.empty()) {
+        if (const int read = sdk.setUserLexicon(userLexicon); read != 0)
+            qCDebug(lcSpeech).noquote() << "pronunciation dictionary not read, code" << read << userLexicon.c_str();
+    }
     if (!sdk.loaded())
         view.setStatusText(EngineLibraryFailureText(sdk));
     else

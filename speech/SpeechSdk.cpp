@@ -1,5 +1,7 @@
 #include "speech/SpeechSdk.h"
 
+#include "speech/Logging.h"
+
 #include <algorithm>
 #include <dlfcn.h>
 
@@ -10,6 +12,9 @@ F lookUp(void* handle, const char* name)
 {
     return reinterpret_cast<F>(dlsym(handle, name));
 }
+
+// The symbol named as the engine's header declares it, with that declaration's type.
+#define LOOK_UP(handle, function) lookUp<decltype(&function)>(handle, #function)
 
 } // namespace
 
@@ -31,6 +36,10 @@ bool SpeechSdk::load(const std::vector<std::filesystem::path>& directories, cons
             file_ = candidate;
             return true;
         }
+        if (!handle)
+            qCDebug(lcSpeech).noquote() << "engine library not opened:" << dlerror();
+        else
+            qCDebug(lcSpeech).noquote() << "engine library lacks one of its six functions:" << candidate.c_str();
         if (handle)
             dlclose(handle);
         std::error_code ignored;
@@ -43,12 +52,12 @@ bool SpeechSdk::load(const std::vector<std::filesystem::path>& directories, cons
 
 bool SpeechSdk::bind(void* handle)
 {
-    const auto init = lookUp<InitFn>(handle, "QTTSInit");
-    const auto sessionBegin = lookUp<SessionBeginFn>(handle, "QTTSSessionBegin");
-    const auto textPut = lookUp<TextPutFn>(handle, "QTTSTextPut");
-    const auto audioGet = lookUp<AudioGetFn>(handle, "QTTSAudioGet");
-    const auto sessionEnd = lookUp<SessionEndFn>(handle, "QTTSSessionEnd");
-    const auto fini = lookUp<FiniFn>(handle, "QTTSFini");
+    const auto init = LOOK_UP(handle, QTTSInit);
+    const auto sessionBegin = LOOK_UP(handle, QTTSSessionBegin);
+    const auto textPut = LOOK_UP(handle, QTTSTextPut);
+    const auto audioGet = LOOK_UP(handle, QTTSAudioGet);
+    const auto sessionEnd = LOOK_UP(handle, QTTSSessionEnd);
+    const auto fini = LOOK_UP(handle, QTTSFini);
     if (!init || !sessionBegin || !textPut || !audioGet || !sessionEnd || !fini)
         return false;
     init_ = init;
@@ -57,10 +66,10 @@ bool SpeechSdk::bind(void* handle)
     audioGet_ = audioGet;
     sessionEnd_ = sessionEnd;
     fini_ = fini;
-    setUserLexicon_ = lookUp<SetUserLexiconFn>(handle, "msc_SetUserLexicon");
-    textReading_ = lookUp<TextReadingFn>(handle, "msc_TextReading");
-    textCut_ = lookUp<TextCutFn>(handle, "msc_TextCut");
-    audioTextOffset_ = lookUp<AudioTextOffsetFn>(handle, "msc_AudioTextOffset");
+    setUserLexicon_ = LOOK_UP(handle, msc_SetUserLexicon);
+    textReading_ = LOOK_UP(handle, msc_TextReading);
+    audioTextOffset_ = LOOK_UP(handle, msc_AudioTextOffset);
+    textCut_ = LOOK_UP(handle, msc_TextCut);
     return true;
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "engine/msc.h"
+
 #include <filesystem>
 #include <string>
 #include <string_view>
@@ -67,18 +69,17 @@ public:
     int audioTextOffset(const std::string& sessionId, unsigned int* offset);
 
 private:
-    using InitFn = int (*)(const char* configs);
-    using SessionBeginFn = const char* (*)(const char* params, int* errorCode);
-    using TextPutFn = int (*)(const char* sessionId, const char* text, unsigned int textLen, const char* params);
-    using AudioGetFn = const void* (*)(const char* sessionId, unsigned int* audioLen, int* synthStatus, int* errorCode);
-    using SessionEndFn = int (*)(const char* sessionId, const char* hints);
-    using FiniFn = int (*)();
-    using SetUserLexiconFn = int (*)(const char* path, unsigned int* entries, unsigned int* skippedLines);
-    using TextReadingFn = const char* (*)(const char* sessionId, const char* text, unsigned int textLen,
-                                          int* errorCode);
-    using TextCutFn = int (*)(const char* sessionId, const char* text, unsigned int textLen, unsigned int maxBytes,
-                              unsigned int* cutLen);
-    using AudioTextOffsetFn = int (*)(const char* sessionId, unsigned int* textOffset);
+    // The engine's own declarations give the types, so that a change of signature fails to compile here.
+    using InitFn = decltype(&QTTSInit);
+    using SessionBeginFn = decltype(&QTTSSessionBegin);
+    using TextPutFn = decltype(&QTTSTextPut);
+    using AudioGetFn = decltype(&QTTSAudioGet);
+    using SessionEndFn = decltype(&QTTSSessionEnd);
+    using FiniFn = decltype(&QTTSFini);
+    using SetUserLexiconFn = decltype(&msc_SetUserLexicon);
+    using TextReadingFn = decltype(&msc_TextReading);
+    using AudioTextOffsetFn = decltype(&msc_AudioTextOffset);
+    using TextCutFn = decltype(&msc_TextCut);
 
     bool bind(void* handle);
 

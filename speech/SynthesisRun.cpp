@@ -2,6 +2,7 @@
 
 #include "platform/TextCodec.h"
 #include "platform/WavPlayer.h"
+#include "speech/Logging.h"
 #include "speech/SdkSetUp.h"
 #include "speech/SessionParameters.h"
 #include "speech/SpeechPlayback.h"
@@ -90,12 +91,14 @@ void SynthesisRun::StartSynthesis()
         EndSpeechSession(sdk_, state_);
     const int begun = BeginSynthesisSession();
     if (begun != 0 || state_.currentSessionId.empty()) {
+        qCDebug(lcSpeech).noquote() << "session not begun, engine code" << begun;
         view_.setStatusText(gbk("启动会话失败，请检查appid是否可用"));
         return;
     }
     SetSynthesisBusy(true);
     const std::string text = view_.synthesisText();
-    if (sdk_.textPut(state_.currentSessionId, text) != 0) {
+    if (const int put = sdk_.textPut(state_.currentSessionId, text); put != 0) {
+        qCDebug(lcSpeech).noquote() << "text not taken, engine code" << put;
         view_.setStatusText(gbk("发送转换文本失败"));
         SetSynthesisBusy(false);
         return;

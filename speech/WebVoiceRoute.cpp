@@ -3,6 +3,7 @@
 #include "platform/FileWriter.h"
 #include "platform/MediaCommands.h"
 #include "platform/TextCodec.h"
+#include "speech/Logging.h"
 #include "speech/SpeechPlayback.h"
 #include "speech/SpeechState.h"
 #include "speech/SynthesisView.h"
@@ -80,6 +81,10 @@ void WebVoiceRoute::TakeAnswer(WebSpeechAnswer answer)
     // An answer that cannot be written is a failure too: playing would sound an older file.
     const std::filesystem::path file = speech ? temporaryFile() : std::filesystem::path();
     if (file.empty() || !WriteWholeFile(file, state_.webAudio, {.sharedDirectory = true, .mode = {}})) {
+        if (speech)
+            qCDebug(lcSpeech).noquote() << "web voice: the audio could not be written to" << file.c_str();
+        else
+            qCDebug(lcSpeech).noquote() << "web voice: the answer holds no audio (no audio type, or an err_msg)";
         view_.setStatusText(gbk("文本合成失败，请重新输入..."));
         return;
     }

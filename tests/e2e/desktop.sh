@@ -65,7 +65,13 @@ wait_for_window() {
   return 1
 }
 
-fail() { echo "FAIL: $*" >&2; exit 1; }
+# The program's own words end a failure's report: a sanitizer's finding is there, and the log goes with the
+# work directory.
+fail() {
+  echo "FAIL: $*" >&2
+  [ -n "${APP_LOG:-}" ] && [ -s "$APP_LOG" ] && tail -n 200 "$APP_LOG" >&2
+  exit 1
+}
 
 # Starts a local stand-in host, a command that prints its port first, and points the program at it:
 # the variable named first becomes 127.0.0.1:PORT. HOST_PID is the host's pid.
@@ -88,6 +94,7 @@ start_web_voice_host() {
 # Starts the program of a run directory and waits for its main window: APP is its pid, WIN the window.
 start_program() {
   local run=$1 log=$2
+  APP_LOG=$log
   "$run/langque" >"$log" 2>&1 &
   APP=$!
   WIN=$(wait_for_window "朗雀语音合成工具V2.1")

@@ -202,8 +202,10 @@ TEST_F(EngineTest, OffsetStartsAtZeroForEachTextAndTellsItsFailures)
         EXPECT_EQ(msc_AudioTextOffset(id, &offset), MSC_OK);
         EXPECT_EQ(offset, text.size());
     }
+    // The id the session handed out goes with it: an ended session is asked for by a copy.
+    const std::string ended = id;
     ASSERT_EQ(QTTSSessionEnd(id, ""), MSC_OK);
-    EXPECT_EQ(msc_AudioTextOffset(id, &offset), MSC_ERROR_UNKNOWN_SESSION);
+    EXPECT_EQ(msc_AudioTextOffset(ended.c_str(), &offset), MSC_ERROR_UNKNOWN_SESSION);
 }
 
 TEST_F(EngineTest, TheLongestTextWithEveryKindOfReadingEndsAtItsLength)

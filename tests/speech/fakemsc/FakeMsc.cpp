@@ -5,6 +5,8 @@
 // Both are read at every call, so that one test process can go through several modes.
 // In "ok" a text gives one empty poll, then three pieces of kPieceBytes, the last with status 2.
 // Built without msc_AudioTextOffset (FAKE_MSC_WITHOUT_OFFSET) it stands for an older library.
+#include "engine/msc.h"
+
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -13,7 +15,9 @@
 #include <string>
 #include <vector>
 
-#define FAKE_API extern "C" __attribute__((visibility("default")))
+// C linkage spelled out on each definition: one that differs from the engine's header then fails to
+// compile. Built with MSC_BUILDING_LIBRARY, so the header's declarations export them.
+#define FAKE_API extern "C"
 
 namespace {
 

@@ -1,0 +1,3 @@
+#include "speech/Logging.h"
+
+Q_LOGGING_CATEGORY(lcSpeech, "langque.speech", QtWarningMsg)
