@@ -1,6 +1,6 @@
 #include "app/MainWindow.h"
 
-#include "app/CharCount.h"
+#include "app/GbkLength.h"
 #include "app/HeardTextMarks.h"
 #include "app/ListSelection.h"
 #include "app/ProgramState.h"
@@ -98,7 +98,7 @@ void MainWindow::ImportTextFile()
     const std::optional<std::filesystem::path> chosen = dialogs_.chooseFile(request);
     if (!chosen)
         return;
-    const TextFileContent content = importTextFile(*chosen);
+    const TextFileContent content = loadTextFile(*chosen);
     if (!content.read) {
         dialogs_.showWarning(gbk("无法读取文件：") + gbk(chosen->string()) + gbk("\r\n原因：") + content.failure);
         return;
@@ -175,7 +175,7 @@ const std::vector<VoiceEntry>& MainWindow::voiceList() const
     return state_.voiceList;
 }
 
-void MainWindow::setSynthesisBusy(bool busy)
+void MainWindow::showSynthesisBusy(bool busy)
 {
     // A disabled button passes its focus on, here to 保存语音, where an impatient Enter would save.
     // The window holds the focus during the run and hands it back unless the user has moved it.

@@ -60,7 +60,6 @@ public:
     // The client size at which every control sits where it was laid out.
     QSize laidOutSize() const { return laidOutSize_; }
 
-    void SetStatusText(const std::string& text);
     void UpdateCharCount();
     void ClearText();
     void PasteText();
@@ -76,8 +75,8 @@ public:
     void focusSynthesisText() override;
     SynthesisSettings currentSettings() const override;
     const std::vector<VoiceEntry>& voiceList() const override;
-    void setStatusText(const std::string& text) override { SetStatusText(text); }
-    void setSynthesisBusy(bool busy) override;
+    void SetStatusText(const std::string& text) override;
+    void showSynthesisBusy(bool busy) override;
     void processPendingEvents() override;
     void showHeardText(const HeardText& heard) override;
     void showPlaybackHeld(std::optional<bool> held) override;

@@ -118,9 +118,9 @@ SettingsFile::SettingsFile(QWidget& window, Dialogs& dialogs, const ProgramPaths
     // An installed copy's directory belongs to the system's package tools: even root, who could
     // write it, keeps the settings in the user's directory, and a config.ini there is only read.
     besideWritable_ = !paths.installedCopy();
-    runDirectoryWritable_ = besideWritable_ && directoryWritable(paths.programDirectory());
-    path_ = runDirectoryWritable_ ? beside : user;
-    otherPath_ = runDirectoryWritable_ ? user : beside;
+    programDirectoryWritable_ = besideWritable_ && directoryWritable(paths.programDirectory());
+    path_ = programDirectoryWritable_ ? beside : user;
+    otherPath_ = programDirectoryWritable_ ? user : beside;
 }
 
 std::filesystem::path SettingsFile::LoadedFilePath() const
@@ -128,7 +128,7 @@ std::filesystem::path SettingsFile::LoadedFilePath() const
     const auto saved = regularFileTime(path_);
     const auto other = regularFileTime(otherPath_);
     // A save that could not be written beside the program went to the user's file: the newer one holds it.
-    if (saved && !(runDirectoryWritable_ && other && newer(*other, *saved)))
+    if (saved && !(programDirectoryWritable_ && other && newer(*other, *saved)))
         return path_;
     return other ? otherPath_ : path_;
 }

@@ -153,7 +153,7 @@ std::string importedText(std::string_view bytes, bool wholeFile)
     return std::string(text);
 }
 
-TextFileContent importTextFile(const std::filesystem::path& path)
+TextFileContent loadTextFile(const std::filesystem::path& path)
 {
     TextFileContent content;
     FileReadResult file = ReadRegularFile(path, kImportReadLimit);

@@ -66,7 +66,7 @@ int runWindow(int argc, char** argv)
         // An installed copy's update goes to the user's directory and leaves the installed program
         // to the system's package tools; closing its window ends the program only once the update is in place.
         const std::filesystem::path self = QCoreApplication::applicationFilePath().toStdString();
-        UpdateWindow update({state.online, dialogs, browser, launcher, paths.runDirectory(),
+        UpdateWindow update({state.online, dialogs, browser, launcher, paths.updateDirectory(),
                              paths.installedCopy() ? std::filesystem::path() : self, askCaptcha},
                             &window);
         updateWindow = &update;

@@ -234,8 +234,8 @@ void UpdateWindow::resolutionFinished()
 void UpdateWindow::startDownload()
 {
     std::error_code ignored;
-    fs::create_directories(env_.runDirectory, ignored);
-    updateTempFile_ = env_.runDirectory / "gx.tmp";
+    fs::create_directories(env_.updateDirectory, ignored);
+    updateTempFile_ = env_.updateDirectory / "gx.tmp";
     resolvedUrl_ = env_.online.ResolvedUrl;
     referer_ = env_.online.DownloadLink;
     packageFileName_ = env_.online.PackageFileName;
@@ -257,7 +257,7 @@ void UpdateWindow::downloadOnJob(BackgroundJob::Context& job)
     downloadError_ = download.run();
     job.onCancel({});
     if (downloadError_ == DownloadError::None && !job.cancelled())
-        outcome_ = InstallPackage(updateTempFile_, env_.runDirectory, packageFileName_, sha256_);
+        outcome_ = InstallPackage(updateTempFile_, env_.updateDirectory, packageFileName_, sha256_);
 }
 
 void UpdateWindow::showProgress(quint64 processed, quint64 total, quint64 perSecond)

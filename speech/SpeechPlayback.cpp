@@ -26,9 +26,9 @@ bool CloseMedia(MediaCommands& media, const std::string& alias)
 }
 
 SpeechPlayback::SpeechPlayback(SpeechState& state, SynthesisView& view, WavPlayer& wavPlayer, MediaCommands& media,
-                               Dialogs& dialogs, std::filesystem::path runDirectory)
+                               Dialogs& dialogs, std::filesystem::path exportDirectory)
     : state_(state), view_(view), wavPlayer_(wavPlayer), media_(media), dialogs_(dialogs),
-      runDirectory_(std::move(runDirectory))
+      exportDirectory_(std::move(exportDirectory))
 {
 }
 
@@ -62,7 +62,7 @@ void SpeechPlayback::ExportSpeech()
     request.save = true;
     request.fileName = web ? gbk("合成语音.mp3") : gbk("合成语音.wav");
     request.filter = web ? gbk("文本文档(*.mp3)|*.mp3") : gbk("文本文档(*.wav)|*.wav");
-    request.directory = runDirectory_;
+    request.directory = exportDirectory_;
     const auto chosen = dialogs_.chooseFile(request);
     if (!chosen)
         return;

@@ -158,11 +158,11 @@ int main(int argc, char** argv)
     const double seconds = argc > 1 ? std::atof(argv[1]) : 20.0;
     const double speed = argc > 2 ? std::atof(argv[2]) : 2.0;
 
-    const std::filesystem::path runDirectory =
+    const std::filesystem::path programDirectory =
         std::filesystem::temp_directory_path() / ("langque-follow-bench-" + std::to_string(::getpid()));
-    std::filesystem::create_directories(runDirectory);
+    std::filesystem::create_directories(programDirectory);
     {
-        SystemPaths paths(runDirectory);
+        SystemPaths paths(programDirectory);
         ProgramState state;
         NoDialogs dialogs;
         NoBrowser browser;
@@ -170,7 +170,7 @@ int main(int argc, char** argv)
         ClockPlayer player(speed);
         NoMedia media;
         SpeechSynthesis speech(state.speech, window, player, media, dialogs,
-                               SpeechSynthesis::Options{{LANGQUE_MSC_DIR}, runDirectory, {}, nullptr});
+                               SpeechSynthesis::Options{{LANGQUE_MSC_DIR}, programDirectory, {}, nullptr});
         Program program(state, window, speech, dialogs, paths);
         program.OnMainWindowCreated();
         window.show();
@@ -201,6 +201,6 @@ int main(int argc, char** argv)
         report("repaint with nothing marked:", probe.latenciesMs);
         speech.ShutDown();
     }
-    std::filesystem::remove_all(runDirectory);
+    std::filesystem::remove_all(programDirectory);
     return 0;
 }

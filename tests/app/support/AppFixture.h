@@ -20,10 +20,10 @@
 // One program as the process would build it, in a run directory of its own, with the real engine
 // library and recording players. Given an update window, start-up starts the version check.
 struct RunningProgram {
-    explicit RunningProgram(const std::filesystem::path& runDirectory, std::function<bool()> openUpdateWindow = {})
-        : paths(runDirectory), window(state, dialogs, browser),
+    explicit RunningProgram(const std::filesystem::path& programDirectory, std::function<bool()> openUpdateWindow = {})
+        : paths(programDirectory), window(state, dialogs, browser),
           speech(state.speech, window, wavPlayer, media, dialogs,
-                 SpeechSynthesis::Options{{LANGQUE_BUILD_DIR}, runDirectory, {}, &sound}),
+                 SpeechSynthesis::Options{{LANGQUE_BUILD_DIR}, programDirectory, {}, &sound}),
           program(state, window, speech, dialogs, paths)
     {
         program.setUpdateWindowOpener(std::move(openUpdateWindow));
