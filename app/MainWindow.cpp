@@ -8,12 +8,12 @@
 #include "app/TextFileImport.h"
 #include "net/OutsideHosts.h"
 #include "platform/Browser.h"
+#include "platform/Clipboard.h"
 #include "platform/Dialogs.h"
 #include "platform/EditText.h"
 #include "platform/TextCodec.h"
 
 #include <QApplication>
-#include <QClipboard>
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QKeySequence>
@@ -35,8 +35,10 @@ ListChoice choice(const QComboBox* box)
 
 } // namespace
 
-MainWindow::MainWindow(ProgramState& state, Dialogs& dialogs, Browser& browser, QWidget* parent)
-    : QWidget(parent), state_(state), dialogs_(dialogs), browser_(browser)
+MainWindow::MainWindow(ProgramState& state, Dialogs& dialogs, Browser& browser, Clipboard& clipboard,
+                       std::string makerSite, QWidget* parent)
+    : QWidget(parent), state_(state), dialogs_(dialogs), browser_(browser), clipboard_(clipboard),
+      makerSite_(std::move(makerSite))
 {
     setObjectName(QStringLiteral("主窗口"));
     buildLayout();
@@ -88,7 +90,7 @@ void MainWindow::ClearText()
 
 void MainWindow::PasteText()
 {
-    setTextWithinLimit(withBoxLineBreaks(QApplication::clipboard()->text()), true);
+    setTextWithinLimit(withBoxLineBreaks(clipboard_.text()), true);
 }
 
 void MainWindow::ImportTextFile()
@@ -133,7 +135,7 @@ void MainWindow::OnStatusBarPressed(int x, int /*y*/, Qt::MouseButtons /*buttons
             openFeedback_();
         return;
     }
-    const std::string address = homePageAddress(OutsideHosts::current().makerSite);
+    const std::string address = homePageAddress(makerSite_);
     // Without a browser the user still gets the address, to copy; the opener may start and find none.
     const auto offerAddress = [window = QPointer<MainWindow>(this), address] {
         if (window)

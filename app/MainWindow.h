@@ -9,6 +9,7 @@
 #include <optional>
 
 class Browser;
+class Clipboard;
 class Dialogs;
 class QComboBox;
 class QGroupBox;
@@ -45,7 +46,9 @@ public:
     static constexpr int kLeft = 50;
     static constexpr int kTop = 50;
 
-    MainWindow(ProgramState& state, Dialogs& dialogs, Browser& browser, QWidget* parent = nullptr);
+    // makerSite: the maker's web site, shown in the status bar and opened from it.
+    MainWindow(ProgramState& state, Dialogs& dialogs, Browser& browser, Clipboard& clipboard, std::string makerSite,
+               QWidget* parent = nullptr);
     ~MainWindow() override;
 
     const OptionLists& optionLists() const { return lists_; }
@@ -98,6 +101,8 @@ private:
     ProgramState& state_;
     Dialogs& dialogs_;
     Browser& browser_;
+    Clipboard& clipboard_;
+    std::string makerSite_;
     OptionLists lists_;
     QPlainTextEdit* textBox_ = nullptr;
     QLabel* charLabel_ = nullptr;

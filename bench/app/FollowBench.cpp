@@ -7,6 +7,8 @@
 #include "app/MainWindow.h"
 #include "app/Program.h"
 #include "app/ProgramState.h"
+#include "net/OutsideHosts.h"
+#include "platform/Clipboard.h"
 #include "platform/EditText.h"
 #include "platform/SystemPaths.h"
 #include "platform/TextCodec.h"
@@ -166,12 +168,15 @@ int main(int argc, char** argv)
         ProgramState state;
         NoDialogs dialogs;
         NoBrowser browser;
-        TimedWindow window(state, dialogs, browser);
+        SystemClipboard clipboard;
+        const OutsideHosts hosts = OutsideHosts::fromEnvironment();
+        // Built as the program builds itself, with a window that times its marks.
+        TimedWindow window(state, dialogs, browser, clipboard, hosts.makerSite);
         ClockPlayer player(speed);
         NoMedia media;
         SpeechSynthesis speech(state.speech, window, player, media, dialogs,
                                SpeechSynthesis::Options{{LANGQUE_MSC_DIR}, programDirectory, {}, nullptr});
-        Program program(state, window, speech, dialogs, paths);
+        Program program(state, window, speech, dialogs, paths, hosts);
         program.OnMainWindowCreated();
         window.show();
         setEditBoxText(window.textBox(), chineseText());
