@@ -1,6 +1,6 @@
 #include "app/MainWindow.h"
 
-#include "app/CharCount.h"
+#include "app/GbkLength.h"
 #include "app/HeardTextMarks.h"
 #include "app/ListSelection.h"
 #include "app/ProgramState.h"
@@ -8,12 +8,12 @@
 #include "app/TextFileImport.h"
 #include "net/OutsideHosts.h"
 #include "platform/Browser.h"
+#include "platform/Clipboard.h"
 #include "platform/Dialogs.h"
 #include "platform/EditText.h"
 #include "platform/TextCodec.h"
 
 #include <QApplication>
-#include <QClipboard>
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QKeySequence>
@@ -35,8 +35,10 @@ ListChoice choice(const QComboBox* box)
 
 } // namespace
 
-MainWindow::MainWindow(ProgramState& state, Dialogs& dialogs, Browser& browser, QWidget* parent)
-    : QWidget(parent), state_(state), dialogs_(dialogs), browser_(browser)
+MainWindow::MainWindow(ProgramState& state, Dialogs& dialogs, Browser& browser, Clipboard& clipboard,
+                       std::string makerSite, QWidget* parent)
+    : QWidget(parent), state_(state), dialogs_(dialogs), browser_(browser), clipboard_(clipboard),
+      makerSite_(std::move(makerSite))
 {
     setObjectName(QStringLiteral("主窗口"));
     buildLayout();
@@ -88,7 +90,7 @@ void MainWindow::ClearText()
 
 void MainWindow::PasteText()
 {
-    setTextWithinLimit(withBoxLineBreaks(QApplication::clipboard()->text()), true);
+    setTextWithinLimit(withBoxLineBreaks(clipboard_.text()), true);
 }
 
 void MainWindow::ImportTextFile()
@@ -102,7 +104,7 @@ void MainWindow::ImportTextFile()
 
 bool MainWindow::ImportTextFileAt(const std::filesystem::path& file)
 {
-    const TextFileContent content = importTextFile(file);
+    const TextFileContent content = loadTextFile(file);
     if (!content.read) {
         dialogs_.showWarning(gbk("无法读取文件：") + gbk(file.string()) + gbk("\r\n原因：") + content.failure);
         return false;
@@ -137,7 +139,7 @@ void MainWindow::OnStatusBarPressed(int x, int /*y*/, Qt::MouseButtons /*buttons
             openFeedback_();
         return;
     }
-    const std::string address = homePageAddress(OutsideHosts::current().makerSite);
+    const std::string address = homePageAddress(makerSite_);
     // Without a browser the user still gets the address, to copy; the opener may start and find none.
     const auto offerAddress = [window = QPointer<MainWindow>(this), address] {
         if (window)
@@ -179,7 +181,7 @@ const std::vector<VoiceEntry>& MainWindow::voiceList() const
     return state_.voiceList;
 }
 
-void MainWindow::setSynthesisBusy(bool busy)
+void MainWindow::showSynthesisBusy(bool busy)
 {
     // A disabled button passes its focus on, here to 保存语音, where an impatient Enter would save.
     // The window holds the focus during the run and hands it back unless the user has moved it.

@@ -10,6 +10,7 @@
 #include <optional>
 
 class Browser;
+class Clipboard;
 class Dialogs;
 class QComboBox;
 class QGroupBox;
@@ -46,7 +47,9 @@ public:
     static constexpr int kLeft = 50;
     static constexpr int kTop = 50;
 
-    MainWindow(ProgramState& state, Dialogs& dialogs, Browser& browser, QWidget* parent = nullptr);
+    // makerSite: the maker's web site, shown in the status bar and opened from it.
+    MainWindow(ProgramState& state, Dialogs& dialogs, Browser& browser, Clipboard& clipboard, std::string makerSite,
+               QWidget* parent = nullptr);
     ~MainWindow() override;
 
     const OptionLists& optionLists() const { return lists_; }
@@ -61,7 +64,6 @@ public:
     // The client size at which every control sits where it was laid out.
     QSize laidOutSize() const { return laidOutSize_; }
 
-    void SetStatusText(const std::string& text);
     void UpdateCharCount();
     void ClearText();
     void PasteText();
@@ -79,8 +81,8 @@ public:
     void focusSynthesisText() override;
     SynthesisSettings currentSettings() const override;
     const std::vector<VoiceEntry>& voiceList() const override;
-    void setStatusText(const std::string& text) override { SetStatusText(text); }
-    void setSynthesisBusy(bool busy) override;
+    void SetStatusText(const std::string& text) override;
+    void showSynthesisBusy(bool busy) override;
     void processPendingEvents() override;
     void showHeardText(const HeardText& heard) override;
     void showPlaybackHeld(std::optional<bool> held) override;
@@ -102,6 +104,8 @@ private:
     ProgramState& state_;
     Dialogs& dialogs_;
     Browser& browser_;
+    Clipboard& clipboard_;
+    std::string makerSite_;
     OptionLists lists_;
     QPlainTextEdit* textBox_ = nullptr;
     QLabel* charLabel_ = nullptr;

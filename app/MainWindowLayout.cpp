@@ -134,7 +134,7 @@ void MainWindow::buildLayout()
     statusBar_->setGeometry(0, kOuterHeight - StatusBar::kHeight, kOuterWidth, StatusBar::kHeight);
     statusBar_->pane(0)->setText(QStringLiteral("当前状态："));
     statusBar_->pane(2)->setText(QStringLiteral("软件官网："));
-    statusBar_->pane(3)->setText(QString::fromStdString(homePageAddress(OutsideHosts::current().makerSite)));
+    statusBar_->pane(3)->setText(QString::fromStdString(homePageAddress(makerSite_)));
     keepCaptionWhole(statusBar_->pane(0));
     keepCaptionWhole(statusBar_->pane(2));
 

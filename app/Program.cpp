@@ -22,13 +22,12 @@ constexpr int kSoftwareId = 32;
 } // namespace
 
 Program::Program(ProgramState& state, MainWindow& window, SpeechSynthesis& speech, Dialogs& dialogs,
-                 const ProgramPaths& paths)
+                 const ProgramPaths& paths, const OutsideHosts& hosts)
     : state_(state), window_(window), speech_(speech), catalogue_(window.optionLists(), state.voiceList),
       settings_(window, dialogs, paths, [&window] { window.UpdateCharCount(); }),
-      web_(state.speech, window, speech.media(), OutsideHosts::current().webTts, paths.temporaryDirectory(),
-           speech.soundOutput()),
-      versionCheck_(state.online, dialogs), layoutCaption_(fromQString(window.windowTitle())),
-      installedCopy_(paths.installedCopy())
+      web_(state.speech, window, speech.media(), hosts.webTts, paths.temporaryDirectory(), speech.soundOutput()),
+      versionCheck_(state.online, dialogs, productInfoEndpoint(hosts.productInfo)),
+      layoutCaption_(fromQString(window.windowTitle())), installedCopy_(paths.installedCopy())
 {
     speech_.setWebRoute([this] { web_.SynthesizeViaWeb(); });
     QObject::connect(window.defaultsButton(), &QPushButton::clicked, &window,

@@ -11,6 +11,7 @@
 #include <optional>
 
 class Dialogs;
+struct OutsideHosts;
 class MainWindow;
 class ProgramPaths;
 class SpeechSynthesis;
@@ -20,7 +21,7 @@ struct ProgramState;
 class Program {
 public:
     Program(ProgramState& state, MainWindow& window, SpeechSynthesis& speech, Dialogs& dialogs,
-            const ProgramPaths& paths);
+            const ProgramPaths& paths, const OutsideHosts& hosts);
 
     // Shows the update window modally; false when the program is to end. Given one, start-up starts the
     // version check; without one there is none.

@@ -104,7 +104,7 @@ SettingsFile::SettingsFile(QWidget& window, Dialogs& dialogs, const ProgramPaths
     const SettingsPlace place = FindSettingsPlace(paths);
     path_ = place.saved;
     otherPath_ = place.other;
-    runDirectoryWritable_ = place.programDirectoryWritable;
+    programDirectoryWritable_ = place.programDirectoryWritable;
     besideWritable_ = place.besideWritable;
 }
 
@@ -113,7 +113,7 @@ std::filesystem::path SettingsFile::LoadedFilePath() const
     const auto saved = regularFileTime(path_);
     const auto other = regularFileTime(otherPath_);
     // A save that could not be written beside the program went to the user's file: the newer one holds it.
-    if (saved && !(runDirectoryWritable_ && other && newer(*other, *saved)))
+    if (saved && !(programDirectoryWritable_ && other && newer(*other, *saved)))
         return path_;
     return other ? otherPath_ : path_;
 }

@@ -50,7 +50,7 @@ private:
     std::filesystem::path path_;
     // The other place: the run directory's file when path_ is the user's, and the reverse.
     std::filesystem::path otherPath_;
-    bool runDirectoryWritable_ = false;
+    bool programDirectoryWritable_ = false;
     // False for an installed copy: the file beside the program is never written.
     bool besideWritable_ = true;
     std::function<void()> updateCharCount_;

@@ -46,7 +46,7 @@ std::string importedText(std::string_view bytes, bool wholeFile)
     return utf8Text ? Utf8BytesToGbk(text) : std::string(text);
 }
 
-TextFileContent importTextFile(const std::filesystem::path& path)
+TextFileContent loadTextFile(const std::filesystem::path& path)
 {
     TextFileContent content;
     FileReadResult file = ReadRegularFile(path, kImportReadLimit);

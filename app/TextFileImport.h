@@ -23,4 +23,4 @@ struct TextFileContent {
 // The text of a regular file as above, read from its start up to a megabyte, far more than the text
 // box holds, so that what a cut removes can be told. Opening or reading never waits: a named pipe, a
 // device, a socket or a directory is refused, as is a file that cannot be opened or read.
-TextFileContent importTextFile(const std::filesystem::path& path);
+TextFileContent loadTextFile(const std::filesystem::path& path);

@@ -1,6 +1,4 @@
-#include "app/MainWindow.h"
-#include "app/Program.h"
-#include "app/ProgramState.h"
+#include "app/ProgramGraph.h"
 #include "cli/CommandLineOptions.h"
 #include "cli/CommandLineRun.h"
 #include "net/HttpRequest.h"
@@ -12,6 +10,7 @@
 #include "online/UpdateWindow.h"
 #include "platform/AudioOutput.h"
 #include "platform/Browser.h"
+#include "platform/Clipboard.h"
 #include "platform/DesktopIdentity.h"
 #include "platform/MediaCommandInterpreter.h"
 #include "platform/ProgramLauncher.h"
@@ -20,7 +19,6 @@
 #include "platform/QtWavPlayer.h"
 #include "platform/SystemPaths.h"
 #include "platform/TerminationSignals.h"
-#include "speech/SpeechSynthesis.h"
 
 #include <QApplication>
 
@@ -44,23 +42,25 @@ int runWindow(int argc, char** argv, const std::vector<std::string>& arguments, 
     installChineseQtTexts(application);
 
     const SystemPaths paths;
-    ProgramState state;
     QtDialogs dialogs;
     DesktopBrowser browser;
+    SystemClipboard clipboard;
     DetachedProgramLauncher launcher;
-    MainWindow window(state, dialogs, browser);
-    dialogs.setParent(&window);
-    const CaptchaSource captchaSource{OutsideHosts::current().service, paths.temporaryDirectory(),
-                                      [] { return RandomText(); }};
-    window.setFeedbackOpener([&] { FeedbackWindow::open(state.online, dialogs, captchaSource, &window); });
-
     AudioOutput audio;
     QtWavPlayer wavPlayer(audio);
     MediaCommandInterpreter media(audio);
-    SpeechSynthesis speech(state.speech, window, wavPlayer, media, dialogs,
-                           SpeechSynthesis::Options{paths.libraryDirectories(), paths.exportDirectory(), {}, &audio});
+    const OutsideHosts hosts = OutsideHosts::fromEnvironment();
+    ProgramGraph graph({dialogs, browser, clipboard, wavPlayer, media, paths,
+                        SpeechSynthesis::Options{paths.libraryDirectories(), paths.exportDirectory(), {}, &audio},
+                        hosts});
+    ProgramState& state = graph.state;
+    MainWindow& window = graph.window;
+    Program& program = graph.program;
+    dialogs.setParent(&window);
 
-    Program program(state, window, speech, dialogs, paths);
+    // The windows opened from the main one, with the real ones of their own.
+    const CaptchaSource captchaSource{hosts.service, paths.temporaryDirectory(), [] { return RandomText(); }};
+    window.setFeedbackOpener([&] { FeedbackWindow::open(state.online, dialogs, captchaSource, &window); });
     program.setUpdateWindowOpener([&] {
         // The share service's captcha is asked for in a window over the update window.
         QWidget* updateWindow = nullptr;
@@ -71,7 +71,7 @@ int runWindow(int argc, char** argv, const std::vector<std::string>& arguments, 
         // An installed copy's update goes to the user's directory and leaves the installed program
         // to the system's package tools; closing its window ends the program only once the update is in place.
         const std::filesystem::path self = QCoreApplication::applicationFilePath().toStdString();
-        UpdateWindow update({state.online, dialogs, browser, launcher, paths.runDirectory(),
+        UpdateWindow update({state.online, dialogs, browser, launcher, paths.updateDirectory(),
                              paths.installedCopy() ? std::filesystem::path() : self, askCaptcha},
                             &window);
         updateWindow = &update;
@@ -98,7 +98,7 @@ int runWindow(int argc, char** argv, const std::vector<std::string>& arguments, 
 int runCommandLine(int argc, char** argv, const std::vector<std::string>& arguments)
 {
     QCoreApplication application(argc, argv);
-    return RunCommandLine(arguments, SystemPaths());
+    return RunCommandLine(arguments, SystemPaths(), OutsideHosts::fromEnvironment());
 }
 
 } // namespace

@@ -183,10 +183,9 @@ int printReading(EngineSession& engine, TextPieces& pieces, const TextInput& inp
 }
 
 // The web voice, piece by piece: each answer's MP3 is decoded and handed on.
-int speakThroughWeb(const CommandLineOptions& options, TextPieces& pieces, SpeechSink& sink, SoundSink* sound,
-                    bool& any, const std::function<void()>& progress)
+int speakThroughWeb(const std::string& host, const CommandLineOptions& options, TextPieces& pieces, SpeechSink& sink,
+                    SoundSink* sound, bool& any, const std::function<void()>& progress)
 {
-    const std::string host = OutsideHosts::current().webTts;
     const std::vector<VoiceEntry> languages = VoicesOfEngineType(kMultiLanguageEngine);
     const std::string& language = languages.at(static_cast<std::size_t>(options.voiceIndex)).voiceCode;
     while (const std::optional<std::string> piece = pieces.next()) {
@@ -220,7 +219,7 @@ int speakThroughWeb(const CommandLineOptions& options, TextPieces& pieces, Speec
 
 } // namespace
 
-int RunCommandLine(const std::vector<std::string>& arguments, const ProgramPaths& paths)
+int RunCommandLine(const std::vector<std::string>& arguments, const ProgramPaths& paths, const OutsideHosts& hosts)
 {
     qtHandler = qInstallMessageHandler(programMessagesOnly);
     const ParsedCommandLine parsed = ParseCommandLine(arguments);
@@ -292,7 +291,7 @@ int RunCommandLine(const std::vector<std::string>& arguments, const ProgramPaths
     bool any = false;
     int status = kExitSuccess;
     if (web) {
-        status = speakThroughWeb(options, pieces, *sink, sound.get(), any, showProgress);
+        status = speakThroughWeb(hosts.webTts, options, pieces, *sink, sound.get(), any, showProgress);
     } else {
         const int rate = DefaultSynthesisSettings().audioFormat.index == 0 ? 8000 : 16000;
         const LongTextResult result = SpeakLongText(

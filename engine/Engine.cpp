@@ -73,6 +73,12 @@ std::shared_ptr<Engine::Session> Engine::find(const char* sessionId, int& error)
     return it->second;
 }
 
+std::shared_ptr<Engine::Session> Engine::lookUp(const char* sessionId, int& error)
+{
+    std::lock_guard lock(mutex_);
+    return find(sessionId, error);
+}
+
 int Engine::init(const char* configs)
 {
     std::lock_guard lock(mutex_);
@@ -266,13 +272,9 @@ const void* Engine::getAudio(const char* sessionId, unsigned& audioLength, int& 
     audioLength = 0;
     // Nothing more will come after a failure; a caller waiting for the end stops here.
     status = MSC_STATUS_DONE;
-    std::shared_ptr<Session> session;
-    {
-        std::lock_guard lock(mutex_);
-        session = find(sessionId, error);
-        if (!session)
-            return nullptr;
-    }
+    const std::shared_ptr<Session> session = lookUp(sessionId, error);
+    if (!session)
+        return nullptr;
     std::lock_guard sessionLock(session->mutex);
     if (!session->queue) {
         error = MSC_ERROR_NO_TEXT;
@@ -305,13 +307,9 @@ int Engine::audioTextOffset(const char* sessionId, unsigned& offset)
 {
     offset = 0;
     int error = MSC_OK;
-    std::shared_ptr<Session> session;
-    {
-        std::lock_guard lock(mutex_);
-        session = find(sessionId, error);
-        if (!session)
-            return error;
-    }
+    const std::shared_ptr<Session> session = lookUp(sessionId, error);
+    if (!session)
+        return error;
     std::lock_guard sessionLock(session->mutex);
     if (!session->queue)
         return MSC_ERROR_NO_TEXT;

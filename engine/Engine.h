@@ -56,6 +56,8 @@ private:
     int readyFor(const char* argument) const;
     // Under mutex_: the open session with this id, or null with error set.
     std::shared_ptr<Session> find(const char* sessionId, int& error);
+    // find() under its own hold of mutex_.
+    std::shared_ptr<Session> lookUp(const char* sessionId, int& error);
     // The session with its checks for a text (QTTSTextPut, msc_TextReading); under neither lock.
     std::shared_ptr<Session> sessionForText(const char* sessionId, const char* text, unsigned textLength, int& error,
                                             Lexicons& lexicons);

@@ -22,12 +22,6 @@ OutsideHosts OutsideHosts::fromEnvironment()
     return hosts;
 }
 
-const OutsideHosts& OutsideHosts::current()
-{
-    static const OutsideHosts hosts = fromEnvironment();
-    return hosts;
-}
-
 std::string homePageAddress(const std::string& host)
 {
     return "http://" + host + "/";

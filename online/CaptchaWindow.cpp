@@ -1,5 +1,6 @@
 #include "online/CaptchaWindow.h"
 
+#include "online/ControlNames.h"
 #include "online/OnlineState.h"
 
 #include "net/HttpRequest.h"
@@ -18,13 +19,13 @@ CaptchaWindow::CaptchaWindow(OnlineState& state, QWidget* parent)
     setModal(true);
     setFixedSize(150, 137);
 
-    picture_->setObjectName(QStringLiteral("图片框_验证"));
+    picture_->setObjectName(QString::fromUtf8(CaptchaControls::picture));
     picture_->setGeometry(15, 20, 120, 40);
     picture_->setScaledContents(true);
     picture_->setCursor(Qt::PointingHandCursor);
     picture_->installEventFilter(this);
 
-    codeBox_->setObjectName(QStringLiteral("编辑框_验证码"));
+    codeBox_->setObjectName(QString::fromUtf8(CaptchaControls::code));
     codeBox_->setGeometry(15, 80, 120, 24);
     connect(codeBox_, &QLineEdit::textChanged, this, &CaptchaWindow::AcceptCode);
 

@@ -4,6 +4,7 @@
 #include "net/Logging.h"
 #include "net/TransferCancellation.h"
 #include "online/AnswerText.h"
+#include "online/ControlNames.h"
 #include "online/FeedbackReplies.h"
 #include "online/FeedbackSubmission.h"
 #include "online/FeedbackTypes.h"
@@ -142,35 +143,36 @@ void FeedbackWindow::buildLayout()
     pages_->addTab(repliesPage, QStringLiteral("接收"));
 
     QLabel* nicknameLabel = label(feedbackPage, "昵称：", 8, 10, 40);
-    nickname_ = place(new QLineEdit(feedbackPage), "编辑框_昵称", 46, 10, 90, 22);
+    nickname_ = place(new QLineEdit(feedbackPage), FeedbackControls::nickname, 46, 10, 90, 22);
     names(nicknameLabel, nickname_);
     QLabel* typesLabel = label(feedbackPage, "类型：", 146, 10, 40);
-    types_ = place(new QComboBox(feedbackPage), "组合框_类型", 184, 10, 90, 22);
+    types_ = place(new QComboBox(feedbackPage), FeedbackControls::type, 184, 10, 90, 22);
     names(typesLabel, types_);
     QLabel* contentLabel = label(feedbackPage, "内容：", 8, 40, 40);
-    content_ = multiLineBox(feedbackPage, "编辑框_内容", 34, 62, 240, 72);
+    content_ = multiLineBox(feedbackPage, FeedbackControls::content, 34, 62, 240, 72);
     names(contentLabel, content_);
     QLabel* mailLabel = label(feedbackPage, "邮箱/QQ：", 8, 142, 60);
-    mail_ = place(new QLineEdit(feedbackPage), "编辑框_邮箱", 66, 142, 124, 22);
+    mail_ = place(new QLineEdit(feedbackPage), FeedbackControls::email, 66, 142, 124, 22);
     names(mailLabel, mail_);
     mail_->setEnabled(false);
-    replyWanted_ = place(new QCheckBox(QStringLiteral("接收回复"), feedbackPage), "选择框_邮箱", 198, 142, 76, 22);
-    auto* picture = place(new PictureBox(feedbackPage), "图片框_验证码", 8, 174, 125, 48);
+    replyWanted_ =
+        place(new QCheckBox(QStringLiteral("接收回复"), feedbackPage), FeedbackControls::replyWanted, 198, 142, 76, 22);
+    auto* picture = place(new PictureBox(feedbackPage), FeedbackControls::captchaPicture, 8, 174, 125, 48);
     picture->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     picture->setCursor(Qt::PointingHandCursor);
     picture->onLeftPress = [this] { RefreshCaptcha(); };
     captchaPicture_ = picture;
-    captcha_ = place(new QLineEdit(feedbackPage), "编辑框_验证码", 141, 186, 133, 24);
-    submitButton_ = button(feedbackPage, "按钮1", "在线提交", 8, 236, 128, 30);
-    toRepliesButton_ = button(feedbackPage, "按钮2", "查看回复", 146, 236, 128, 30);
+    captcha_ = place(new QLineEdit(feedbackPage), FeedbackControls::captcha, 141, 186, 133, 24);
+    submitButton_ = button(feedbackPage, FeedbackControls::submitButton, "在线提交", 8, 236, 128, 30);
+    toRepliesButton_ = button(feedbackPage, FeedbackControls::toRepliesButton, "查看回复", 146, 236, 128, 30);
 
     QLabel* lookupLabel = label(repliesPage, "您填写的邮箱/QQ：", 8, 8, 140);
-    lookupMail_ = place(new QLineEdit(repliesPage), "编辑框_邮箱1", 8, 30, 266, 22);
+    lookupMail_ = place(new QLineEdit(repliesPage), FeedbackControls::repliesEmail, 8, 30, 266, 22);
     names(lookupLabel, lookupMail_);
-    fetchButton_ = button(repliesPage, "按钮3", "获取回复内容", 8, 58, 128, 28);
-    backButton_ = button(repliesPage, "按钮4", "返回反馈", 146, 58, 128, 28);
+    fetchButton_ = button(repliesPage, FeedbackControls::queryButton, "获取回复内容", 8, 58, 128, 28);
+    backButton_ = button(repliesPage, FeedbackControls::backButton, "返回反馈", 146, 58, 128, 28);
     QLabel* reportLabel = label(repliesPage, "给您的回复：", 8, 86, 120);
-    report_ = multiLineBox(repliesPage, "编辑框_回复内容", 12, 104, 255, 220);
+    report_ = multiLineBox(repliesPage, FeedbackControls::replies, 12, 104, 255, 220);
     names(reportLabel, report_);
     report_->setReadOnly(true);
 

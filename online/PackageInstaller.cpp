@@ -327,11 +327,11 @@ Extraction ExtractPackage(const fs::path& archivePath, const fs::path& destinati
     return result;
 }
 
-InstallOutcome InstallPackage(const fs::path& download, const fs::path& runDirectory,
+InstallOutcome InstallPackage(const fs::path& download, const fs::path& updateDirectory,
                               const std::string& packageFileName, const std::string& expectedSha256)
 {
     InstallOutcome outcome;
-    outcome.package = runDirectory / packageBaseName(packageFileName);
+    outcome.package = updateDirectory / packageBaseName(packageFileName);
     if (isSha256Text(expectedSha256) && fileSha256(download) != lowerAscii(expectedSha256)) {
         std::error_code ignored;
         fs::remove(download, ignored);
@@ -349,7 +349,7 @@ InstallOutcome InstallPackage(const fs::path& download, const fs::path& runDirec
     outcome.newProgram = newProgramFor(outcome.package);
     const std::string name = outcome.package.filename().string();
     if (name.size() > 4 && name.compare(name.size() - 4, 4, ".rar") == 0) {
-        Extraction extraction = ExtractPackage(outcome.package, runDirectory);
+        Extraction extraction = ExtractPackage(outcome.package, updateDirectory);
         outcome.skipped = std::move(extraction.skipped);
         outcome.problem = std::move(extraction.problem);
         if (!extraction.complete) {

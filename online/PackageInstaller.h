@@ -68,7 +68,7 @@ Extraction ExtractPackage(const std::filesystem::path& archive, const std::files
 
 // Checks the download against expectedSha256 (64 hex digits; anything else means no check), moves it to
 // the package name, unpacks a RAR package (then deletes it) and makes the new program executable.
-InstallOutcome InstallPackage(const std::filesystem::path& download, const std::filesystem::path& runDirectory,
+InstallOutcome InstallPackage(const std::filesystem::path& download, const std::filesystem::path& updateDirectory,
                               const std::string& packageFileName, const std::string& expectedSha256);
 
 // The old program is removed unless it is one of the files the update has just installed.

@@ -1,5 +1,6 @@
 #include "online/UpdateWindow.h"
 
+#include "online/ControlNames.h"
 #include "online/OnlineState.h"
 #include "online/ShareServices.h"
 #include "platform/AsciiText.h"
@@ -130,7 +131,7 @@ void UpdateWindow::buildLayout()
     small.setPixelSize(12);
     setFont(small);
 
-    picture_ = place(new QLabel(this), "图片框_版权", 6, 8, 119, 240);
+    picture_ = place(new QLabel(this), UpdateControls::picture, 6, 8, 119, 240);
     picture_->setPixmap(QPixmap(QStringLiteral(":/online/images/product.jpg")));
     picture_->installEventFilter(this);
 
@@ -141,32 +142,36 @@ void UpdateWindow::buildLayout()
     tabs_->addTab(donePage, QStringLiteral("完毕"));
     tabs_->setTabEnabled(1, false); // the program switches the pages
 
-    auto* group = place(new QGroupBox(QStringLiteral("更新内容"), updatePage), "分组框1", 6, 4, 309, 128);
-    history_ = place(new TextBox(group), "编辑框_更新历史", 8, 18, 293, 102);
+    auto* group =
+        place(new QGroupBox(QStringLiteral("更新内容"), updatePage), UpdateControls::historyGroup, 6, 4, 309, 128);
+    history_ = place(new TextBox(group), UpdateControls::history, 8, 18, 293, 102);
     history_->setReadOnly(true);
-    speed_ = label(updatePage, "标签_下载速度", "下载速度：0 KB/S", 8, 140, 160, 18);
-    total_ = label(updatePage, "标签_总大小", "总大小：0.00MB", 172, 140, 140, 18);
-    bar_ = place(new QProgressBar(updatePage), "进度条1", 8, 162, 307, 18);
+    speed_ = label(updatePage, UpdateControls::speed, "下载速度：0 KB/S", 8, 140, 160, 18);
+    total_ = label(updatePage, UpdateControls::total, "总大小：0.00MB", 172, 140, 140, 18);
+    bar_ = place(new QProgressBar(updatePage), UpdateControls::bar, 8, 162, 307, 18);
     bar_->setRange(0, 10000);
     bar_->setValue(0);
     bar_->setTextVisible(false);
-    percent_ = label(updatePage, "标签_已完成百分比", "已完成：0%", 8, 186, 160, 18);
-    startButton_ = place(new QPushButton(captionOf(state_), updatePage), "按钮_开始更新", 110, 208, 100, 28);
-    manualLink_ = label(updatePage, "标签1", "点击手动下载最新版", 8, 240, 160, 18);
+    percent_ = label(updatePage, UpdateControls::percent, "已完成：0%", 8, 186, 160, 18);
+    startButton_ =
+        place(new QPushButton(captionOf(state_), updatePage), UpdateControls::startButton, 110, 208, 100, 28);
+    manualLink_ = label(updatePage, UpdateControls::manualLink, "点击手动下载最新版", 8, 240, 160, 18);
     manualLink_->setCursor(Qt::PointingHandCursor);
     manualLink_->setStyleSheet(QStringLiteral("color: #0645ad; text-decoration: underline;"));
     manualLink_->installEventFilter(this);
 
-    label(donePage, "标签2", "恭喜您，软件已更新完成！", 30, 40, 260, 20);
-    runNew_ = place(new QCheckBox(QStringLiteral("运行最新版本"), donePage), "选择框_运行新版本", 30, 84, 160, 20);
+    label(donePage, UpdateControls::doneLabel, "恭喜您，软件已更新完成！", 30, 40, 260, 20);
+    runNew_ = place(new QCheckBox(QStringLiteral("运行最新版本"), donePage), UpdateControls::runNew, 30, 84, 160, 20);
     runNew_->setChecked(true);
-    deleteOld_ = place(new QCheckBox(QStringLiteral("删除旧版本"), donePage), "选择框_删除旧版本", 30, 112, 160, 20);
+    deleteOld_ =
+        place(new QCheckBox(QStringLiteral("删除旧版本"), donePage), UpdateControls::deleteOld, 30, 112, 160, 20);
     deleteOld_->setEnabled(!env_.programPath.empty());
 
-    auto* separator = place(new QFrame(this), "分隔线1", 6, 300, 453, 2);
+    auto* separator = place(new QFrame(this), UpdateControls::separator, 6, 300, 453, 2);
     separator->setFrameShape(QFrame::HLine);
     separator->setFrameShadow(QFrame::Sunken);
-    auto* closeButton = place(new QPushButton(QStringLiteral("关闭(&Q)"), this), "按钮_关闭", 371, 308, 88, 28);
+    auto* closeButton =
+        place(new QPushButton(QStringLiteral("关闭(&Q)"), this), UpdateControls::closeButton, 371, 308, 88, 28);
 
     connect(startButton_, &QPushButton::clicked, this, [this] { StartUpdate(); });
     connect(closeButton, &QPushButton::clicked, this, [this] { CloseUpdateWindow(); });
@@ -234,8 +239,8 @@ void UpdateWindow::resolutionFinished()
 void UpdateWindow::startDownload()
 {
     std::error_code ignored;
-    fs::create_directories(env_.runDirectory, ignored);
-    updateTempFile_ = env_.runDirectory / "gx.tmp";
+    fs::create_directories(env_.updateDirectory, ignored);
+    updateTempFile_ = env_.updateDirectory / "gx.tmp";
     resolvedUrl_ = env_.online.ResolvedUrl;
     referer_ = env_.online.DownloadLink;
     packageFileName_ = env_.online.PackageFileName;
@@ -257,7 +262,7 @@ void UpdateWindow::downloadOnJob(BackgroundJob::Context& job)
     downloadError_ = download.run();
     job.onCancel({});
     if (downloadError_ == DownloadError::None && !job.cancelled())
-        outcome_ = InstallPackage(updateTempFile_, env_.runDirectory, packageFileName_, sha256_);
+        outcome_ = InstallPackage(updateTempFile_, env_.updateDirectory, packageFileName_, sha256_);
 }
 
 void UpdateWindow::showProgress(quint64 processed, quint64 total, quint64 perSecond)

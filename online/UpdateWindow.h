@@ -33,7 +33,7 @@ struct UpdateEnvironment {
     Dialogs& dialogs;
     Browser& browser;
     ProgramLauncher& launcher;
-    std::filesystem::path runDirectory; // where the download, the package and what it unpacks go; made when missing
+    std::filesystem::path updateDirectory; // where the download, the package and what it unpacks go; made when missing
     // The running program, which "删除旧版本" removes; empty when it is not the update's to remove
     // (an installed copy), and the choice is then not offered.
     std::filesystem::path programPath;

@@ -2,7 +2,6 @@
 
 #include "net/HttpRequest.h"
 #include "net/Logging.h"
-#include "net/OutsideHosts.h"
 #include "net/TextSearch.h"
 #include "online/AnswerText.h"
 #include "online/Logging.h"
@@ -12,9 +11,9 @@
 
 #include <QApplication>
 
-std::string productInfoEndpoint()
+std::string productInfoEndpoint(const std::string& host)
 {
-    return "https://" + OutsideHosts::current().productInfo + "/softapi/index.php/api/Api/softinfo";
+    return "https://" + host + "/softapi/index.php/api/Api/softinfo";
 }
 
 std::string productInfoKey()

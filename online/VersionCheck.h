@@ -13,7 +13,7 @@
 class Dialogs;
 
 // "https://" + the product-information host + the service's path.
-std::string productInfoEndpoint();
+std::string productInfoEndpoint(const std::string& host);
 
 // The key shared with the product-information service.
 std::string productInfoKey();
@@ -24,8 +24,7 @@ std::string productInfoRequest(const std::string& type, int softwareId);
 // Asks the product-information service; the deciphered answer (GBK), empty on any failure. A thrown
 // switch ends the wait at once.
 std::string QueryProductInfo(const std::string& type, int softwareId, const std::string& key,
-                             const std::string& endpoint = productInfoEndpoint(),
-                             const AuthcodeClock& clock = AuthcodeClock::now(),
+                             const std::string& endpoint, const AuthcodeClock& clock = AuthcodeClock::now(),
                              std::shared_ptr<const CancelSwitch> cancel = nullptr);
 
 // Fills the fields of an answer; a missing field is empty.
@@ -61,7 +60,7 @@ public:
         std::function<void(bool goOn)> finished;
     };
 
-    VersionCheck(OnlineState& online, Dialogs& dialogs, std::string endpoint = productInfoEndpoint());
+    VersionCheck(OnlineState& online, Dialogs& dialogs, std::string endpoint);
 
     void start(const std::string& localVersion, int softwareId, MandatoryUpdate mandatory, Handlers handlers);
     void cancel();

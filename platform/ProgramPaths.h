@@ -29,7 +29,10 @@ public:
     // Where the save dialog opens: the program's directory; an installed copy's user's home.
     virtual std::filesystem::path exportDirectory() const = 0;
 
-    // Where the program keeps the files it writes for itself (config.ini, the update's download and
-    // what it unpacks): the program's directory; for an installed copy the user's config directory.
-    std::filesystem::path runDirectory() const { return installedCopy() ? userConfigDirectory() : programDirectory(); }
+    // Where an update's download goes and what it unpacks: the program's directory; for an installed
+    // copy the user's config directory.
+    std::filesystem::path updateDirectory() const
+    {
+        return installedCopy() ? userConfigDirectory() : programDirectory();
+    }
 };

@@ -60,9 +60,9 @@ void SetUpSpeechSdk(SpeechSdk& sdk, const std::vector<std::filesystem::path>& di
             qCDebug(lcSpeech).noquote() << "pronunciation dictionary not read, code" << read << userLexicon.c_str();
     }
     if (!sdk.loaded())
-        view.setStatusText(EngineLibraryFailureText(sdk));
+        view.SetStatusText(EngineLibraryFailureText(sdk));
     else
-        view.setStatusText(result == 0 ? gbk("已成功连接服务器") : gbk("初始化失败"));
+        view.SetStatusText(result == 0 ? gbk("已成功连接服务器") : gbk("初始化失败"));
 }
 
 int EndSpeechSession(SpeechSdk& sdk, const SpeechState& state)

@@ -26,9 +26,9 @@ bool CloseMedia(MediaCommands& media, const std::string& alias)
 }
 
 SpeechPlayback::SpeechPlayback(SpeechState& state, SynthesisView& view, WavPlayer& wavPlayer, MediaCommands& media,
-                               Dialogs& dialogs, std::filesystem::path runDirectory)
+                               Dialogs& dialogs, std::filesystem::path exportDirectory)
     : state_(state), view_(view), wavPlayer_(wavPlayer), media_(media), dialogs_(dialogs),
-      runDirectory_(std::move(runDirectory))
+      exportDirectory_(std::move(exportDirectory))
 {
 }
 
@@ -63,7 +63,7 @@ void SpeechPlayback::ExportSpeech()
     request.fileName = web ? gbk("合成语音.mp3") : gbk("合成语音.wav");
     // The engine's speech may also be saved encoded, by the type chosen; the web voice's is its host's MP3.
     request.filter = web ? gbk("文本文档(*.mp3)|*.mp3") : gbk(kEngineSpeechFilter);
-    request.directory = runDirectory_;
+    request.directory = exportDirectory_;
     const auto chosen = dialogs_.chooseFile(request);
     if (!chosen)
         return;

@@ -30,7 +30,7 @@ bool CloseMedia(MediaCommands& media, const std::string& alias);
 class SpeechPlayback {
 public:
     SpeechPlayback(SpeechState& state, SynthesisView& view, WavPlayer& wavPlayer, MediaCommands& media,
-                   Dialogs& dialogs, std::filesystem::path runDirectory);
+                   Dialogs& dialogs, std::filesystem::path exportDirectory);
 
     // Stops the WAV; under the multi-language engine type also closes the web MP3.
     void StopPlayback();
@@ -47,5 +47,5 @@ private:
     WavPlayer& wavPlayer_;
     MediaCommands& media_;
     Dialogs& dialogs_;
-    std::filesystem::path runDirectory_;
+    std::filesystem::path exportDirectory_;
 };

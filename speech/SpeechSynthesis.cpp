@@ -4,7 +4,7 @@ SpeechSynthesis::SpeechSynthesis(SpeechState& state, SynthesisView& view, WavPla
                                  Dialogs& dialogs, Options options)
     : state_(state), view_(view), media_(media), options_(std::move(options)),
       run_(sdk_, state, view, wavPlayer, options_.limits),
-      playback_(state, view, wavPlayer, media, dialogs, options_.runDirectory), follower_(wavPlayer, view)
+      playback_(state, view, wavPlayer, media, dialogs, options_.exportDirectory), follower_(wavPlayer, view)
 {
     run_.setSoundOutput(options_.soundOutput);
     run_.setPlayedListener([this](TextTrail trail) { follower_.follow(std::move(trail)); });

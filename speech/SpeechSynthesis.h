@@ -18,7 +18,7 @@ public:
         // Where the engine library is looked for before the system's library path (the program's directory).
         std::vector<std::filesystem::path> libraryDirectories;
         // Where the save dialog opens; empty keeps the dialog's last directory.
-        std::filesystem::path runDirectory;
+        std::filesystem::path exportDirectory;
         SynthesisRun::Limits limits;
         // Where the players sound; without one, results are taken to be heard.
         const SoundOutput* soundOutput = nullptr;

@@ -41,13 +41,13 @@ SynthesisRun::SynthesisRun(SpeechSdk& sdk, SpeechState& state, SynthesisView& vi
 
 SynthesisRun::SynthesisRun(SpeechSdk& sdk, SpeechState& state, SynthesisView& view, WavPlayer& wavPlayer, Limits limits)
     : sdk_(sdk), state_(state), view_(view), wavPlayer_(wavPlayer), limits_(limits),
-      webRoute_([this] { view_.setStatusText(gbk("文本合成失败，请重新输入...")); })
+      webRoute_([this] { view_.SetStatusText(gbk("文本合成失败，请重新输入...")); })
 {
 }
 
 void SynthesisRun::SetSynthesisBusy(bool busy)
 {
-    view_.setSynthesisBusy(busy);
+    view_.showSynthesisBusy(busy);
 }
 
 int SynthesisRun::BeginSynthesisSession()
@@ -70,11 +70,11 @@ void SynthesisRun::StartSynthesis()
         return;
     if (blankText(view_.synthesisText())) {
         view_.focusSynthesisText();
-        view_.setStatusText(gbk("请输入要合成语音的文本"));
+        view_.SetStatusText(gbk("请输入要合成语音的文本"));
         return;
     }
     if (!SynthesisSettingsComplete(view_.currentSettings(), view_.voiceList())) {
-        view_.setStatusText(gbk("请将合成参数设置完整!"));
+        view_.SetStatusText(gbk("请将合成参数设置完整!"));
         return;
     }
     if (view_.currentSettings().engineType.index == kMultiLanguageEngine) {
@@ -84,7 +84,7 @@ void SynthesisRun::StartSynthesis()
     }
     // Without the library no session can begin: the user hears of the library, not of a refused session.
     if (!sdk_.loaded()) {
-        view_.setStatusText(EngineLibraryFailureText(sdk_));
+        view_.SetStatusText(EngineLibraryFailureText(sdk_));
         return;
     }
     if (!state_.currentSessionId.empty())
@@ -92,18 +92,18 @@ void SynthesisRun::StartSynthesis()
     const int begun = BeginSynthesisSession();
     if (begun != 0 || state_.currentSessionId.empty()) {
         qCDebug(lcSpeech).noquote() << "session not begun, engine code" << begun;
-        view_.setStatusText(gbk("启动会话失败，请检查appid是否可用"));
+        view_.SetStatusText(gbk("启动会话失败，请检查appid是否可用"));
         return;
     }
     SetSynthesisBusy(true);
     const std::string text = view_.synthesisText();
     if (const int put = sdk_.textPut(state_.currentSessionId, text); put != 0) {
         qCDebug(lcSpeech).noquote() << "text not taken, engine code" << put;
-        view_.setStatusText(gbk("发送转换文本失败"));
+        view_.SetStatusText(gbk("发送转换文本失败"));
         SetSynthesisBusy(false);
         return;
     }
-    view_.setStatusText(gbk("成功发送转换文本,等待返回结果中..."));
+    view_.SetStatusText(gbk("成功发送转换文本,等待返回结果中..."));
     CollectSynthesisAudio(text);
 }
 
@@ -120,7 +120,7 @@ void SynthesisRun::CollectSynthesisAudio(const std::string& text)
     if (outcome == CollectOutcome::Stopped)
         return; // the window is closing: neither the engine nor the view is touched again
     if (outcome == CollectOutcome::Failed) {
-        view_.setStatusText(gbk("合成失败，请重试"));
+        view_.SetStatusText(gbk("合成失败，请重试"));
         SetSynthesisBusy(false);
         return;
     }
@@ -131,7 +131,7 @@ void SynthesisRun::CollectSynthesisAudio(const std::string& text)
         played_(std::move(trail));
     SetSynthesisBusy(false);
     state_.exportAudio = std::move(image);
-    view_.setStatusText(playedStatusText(sound_, gbk("语音已合成")));
+    view_.SetStatusText(playedStatusText(sound_, gbk("语音已合成")));
 }
 
 // Appends the audio to what `audio` already holds, and to the trail where it stands in the text.
@@ -147,7 +147,7 @@ CollectOutcome SynthesisRun::collect(std::string& audio, TextTrail& trail)
         unsigned int offset = 0;
         if (sdk_.audioTextOffset(sessionId, &offset) == 0)
             trail.add((audio.size() - before) / 2, offset);
-        view_.setStatusText(gbk("正在合成语音,请稍候..."));
+        view_.SetStatusText(gbk("正在合成语音,请稍候..."));
         view_.processPendingEvents();
         return !stopRequested_;
     });

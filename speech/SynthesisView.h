@@ -19,9 +19,9 @@ public:
     virtual SynthesisSettings currentSettings() const = 0;
     virtual const std::vector<VoiceEntry>& voiceList() const = 0;
     // Pane 1 of the status bar.
-    virtual void setStatusText(const std::string& text) = 0;
+    virtual void SetStatusText(const std::string& text) = 0;
     // Start button: busy = disabled with "正在合成", idle = enabled with "开始合成".
-    virtual void setSynthesisBusy(bool busy) = 0;
+    virtual void showSynthesisBusy(bool busy) = 0;
     // Lets the window handle its pending events once (between audio chunks).
     virtual void processPendingEvents() = 0;
 

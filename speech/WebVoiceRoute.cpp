@@ -43,7 +43,7 @@ void WebVoiceRoute::SynthesizeViaWeb()
     const int voice = settings.voiceIndex.index;
     const std::string language =
         voice >= 0 && static_cast<size_t>(voice) < voices.size() ? voices[static_cast<size_t>(voice)].voiceCode : "";
-    view_.setStatusText(gbk("正在合成语音,请稍候..."));
+    view_.SetStatusText(gbk("正在合成语音,请稍候..."));
 
     request_.start(
         [host = host_, text, language,
@@ -58,7 +58,7 @@ bool WebVoiceRoute::CancelWait()
     if (!request_.running())
         return false;
     request_.cancel();
-    view_.setStatusText(gbk("已取消合成"));
+    view_.SetStatusText(gbk("已取消合成"));
     return true;
 }
 
@@ -71,11 +71,11 @@ void WebVoiceRoute::TakeAnswer(WebSpeechAnswer answer)
     state_.webAudio = std::move(answer.body);
     // The cause is told where it is known; the text is blamed only when the host refused it.
     if (answer.failure == RequestFailure::NoConnection) {
-        view_.setStatusText(gbk("无法连接语音服务器，请检查网络"));
+        view_.SetStatusText(gbk("无法连接语音服务器，请检查网络"));
         return;
     }
     if (answer.failure == RequestFailure::NoAnswer) {
-        view_.setStatusText(gbk("语音服务器没有应答，请稍后再试"));
+        view_.SetStatusText(gbk("语音服务器没有应答，请稍后再试"));
         return;
     }
     // An answer that cannot be written is a failure too: playing would sound an older file.
@@ -85,9 +85,9 @@ void WebVoiceRoute::TakeAnswer(WebSpeechAnswer answer)
             qCDebug(lcSpeech).noquote() << "web voice: the audio could not be written to" << file.c_str();
         else
             qCDebug(lcSpeech).noquote() << "web voice: the answer holds no audio (no audio type, or an err_msg)";
-        view_.setStatusText(gbk("文本合成失败，请重新输入..."));
+        view_.SetStatusText(gbk("文本合成失败，请重新输入..."));
         return;
     }
-    view_.setStatusText(playedStatusText(sound_, gbk("文本已合成...")));
+    view_.SetStatusText(playedStatusText(sound_, gbk("文本已合成...")));
     PlayMediaFile(media_, file, kWebMediaAlias);
 }

@@ -7,6 +7,8 @@
 #include "app/MainWindow.h"
 #include "app/Program.h"
 #include "app/ProgramState.h"
+#include "net/OutsideHosts.h"
+#include "platform/Clipboard.h"
 #include "platform/EditText.h"
 #include "platform/SystemPaths.h"
 #include "platform/TextCodec.h"
@@ -158,20 +160,23 @@ int main(int argc, char** argv)
     const double seconds = argc > 1 ? std::atof(argv[1]) : 20.0;
     const double speed = argc > 2 ? std::atof(argv[2]) : 2.0;
 
-    const std::filesystem::path runDirectory =
+    const std::filesystem::path programDirectory =
         std::filesystem::temp_directory_path() / ("langque-follow-bench-" + std::to_string(::getpid()));
-    std::filesystem::create_directories(runDirectory);
+    std::filesystem::create_directories(programDirectory);
     {
-        SystemPaths paths(runDirectory);
+        SystemPaths paths(programDirectory);
         ProgramState state;
         NoDialogs dialogs;
         NoBrowser browser;
-        TimedWindow window(state, dialogs, browser);
+        SystemClipboard clipboard;
+        const OutsideHosts hosts = OutsideHosts::fromEnvironment();
+        // Built as the program builds itself, with a window that times its marks.
+        TimedWindow window(state, dialogs, browser, clipboard, hosts.makerSite);
         ClockPlayer player(speed);
         NoMedia media;
         SpeechSynthesis speech(state.speech, window, player, media, dialogs,
-                               SpeechSynthesis::Options{{LANGQUE_MSC_DIR}, runDirectory, {}, nullptr});
-        Program program(state, window, speech, dialogs, paths);
+                               SpeechSynthesis::Options{{LANGQUE_MSC_DIR}, programDirectory, {}, nullptr});
+        Program program(state, window, speech, dialogs, paths, hosts);
         program.OnMainWindowCreated();
         window.show();
         setEditBoxText(window.textBox(), chineseText());
@@ -201,6 +206,6 @@ int main(int argc, char** argv)
         report("repaint with nothing marked:", probe.latenciesMs);
         speech.ShutDown();
     }
-    std::filesystem::remove_all(runDirectory);
+    std::filesystem::remove_all(programDirectory);
     return 0;
 }

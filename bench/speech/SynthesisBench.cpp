@@ -46,8 +46,8 @@ public:
     void focusSynthesisText() override {}
     SynthesisSettings currentSettings() const override { return settings; }
     const std::vector<VoiceEntry>& voiceList() const override { return voices; }
-    void setStatusText(const std::string&) override {}
-    void setSynthesisBusy(bool) override {}
+    void SetStatusText(const std::string&) override {}
+    void showSynthesisBusy(bool) override {}
     void processPendingEvents() override
     {
         const auto start = Clock::now();

@@ -89,9 +89,9 @@ TEST_F(KeyboardTest, TheFocusStaysOnTheStartButtonThroughARun)
     EXPECT_FALSE(focused.contains(button(ControlNames::saveButton)));
 
     // A focus the user moved during the run stays where it went.
-    app->window.setSynthesisBusy(true);
+    app->window.showSynthesisBusy(true);
     box()->setFocus();
-    app->window.setSynthesisBusy(false);
+    app->window.showSynthesisBusy(false);
     EXPECT_EQ(QApplication::focusWidget(), box());
 }
 

@@ -161,7 +161,7 @@ TEST_F(SettingsFileTest, SettingsThatCannotBeSavedAnywhereAreToldBeforeTheWindow
     SmallFileSystem disk(64);
     struct Row {
         const char* name;
-        std::filesystem::path runDirectory;
+        std::filesystem::path programDirectory;
         std::function<void()> prepare;
         const char* reason;
     };
@@ -180,9 +180,9 @@ TEST_F(SettingsFileTest, SettingsThatCannotBeSavedAnywhereAreToldBeforeTheWindow
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
         row.prepare();
-        const auto file = row.runDirectory / "config.ini";
+        const auto file = row.programDirectory / "config.ini";
         const std::string before = std::filesystem::is_regular_file(file) ? TempDir::read(file) : "";
-        RunningProgram app(row.runDirectory);
+        RunningProgram app(row.programDirectory);
         app.dialogs.messages.clear(); // a directory at the name was told of at the start already
         app.window.show();
         app.window.textBox()->setPlainText(QStringLiteral("一大段") + QString(20000, QChar(u'长')));
@@ -192,7 +192,7 @@ TEST_F(SettingsFileTest, SettingsThatCannotBeSavedAnywhereAreToldBeforeTheWindow
         ASSERT_EQ(app.dialogs.messages.size(), 1u);
         const std::string text = app.dialogs.messages[0].text;
         EXPECT_NE(text.find("设置未能保存"), std::string::npos) << text;
-        EXPECT_NE(text.find((row.runDirectory / "config.ini").string()), std::string::npos) << text;
+        EXPECT_NE(text.find((row.programDirectory / "config.ini").string()), std::string::npos) << text;
         EXPECT_NE(text.find(userFile.string()), std::string::npos) << text;
         EXPECT_NE(text.find(row.reason), std::string::npos) << text;
         EXPECT_NE(text.find("原因：路径中有一项不是目录"), std::string::npos) << text;
@@ -214,7 +214,7 @@ TEST_F(SettingsFileTest, AConfigFileThatIsNoRegularFileOfItsSizeIsNotReadAndIsTo
     std::filesystem::create_directories(userFile.parent_path());
     struct Row {
         const char* name;
-        std::filesystem::path runDirectory; // /proc: nothing can be written beside the program
+        std::filesystem::path programDirectory; // /proc: nothing can be written beside the program
         std::filesystem::path planted;
         std::function<void(const std::filesystem::path&)> plant;
         const char* reason;
@@ -240,7 +240,7 @@ TEST_F(SettingsFileTest, AConfigFileThatIsNoRegularFileOfItsSizeIsNotReadAndIsTo
         row.plant(row.planted);
         ::alarm(30); // a start that hangs ends the test program instead of holding it for ever
         {
-            RunningProgram app(row.runDirectory);
+            RunningProgram app(row.programDirectory);
             ::alarm(0);
             EXPECT_EQ(app.window.textBox()->toPlainText(), QStringLiteral("请在这里输入要合成的文本"));
             ASSERT_EQ(app.dialogs.messages.size(), 1u);
@@ -248,7 +248,7 @@ TEST_F(SettingsFileTest, AConfigFileThatIsNoRegularFileOfItsSizeIsNotReadAndIsTo
             EXPECT_EQ(text.rfind("设置文件无法读取，本次使用默认设置：", 0), 0u) << text;
             EXPECT_NE(text.find(row.planted.string()), std::string::npos) << text;
             EXPECT_NE(text.find(row.reason), std::string::npos) << text;
-            if (row.runDirectory == "/proc")
+            if (row.programDirectory == "/proc")
                 continue;
             app.window.textBox()->setPlainText(QStringLiteral("存到别处"));
             app.dialogs.messages.clear();
@@ -257,7 +257,7 @@ TEST_F(SettingsFileTest, AConfigFileThatIsNoRegularFileOfItsSizeIsNotReadAndIsTo
         }
         // The pipe and the link stay as they were; the text went to a file that can be read.
         EXPECT_EQ(std::filesystem::symlink_status(row.planted).type(), row.kept);
-        RunningProgram again(row.runDirectory);
+        RunningProgram again(row.programDirectory);
         EXPECT_EQ(again.window.textBox()->toPlainText(), QStringLiteral("存到别处"));
         EXPECT_TRUE(again.dialogs.messages.empty());
     }

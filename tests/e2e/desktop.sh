@@ -176,3 +176,17 @@ save_speech() {
   xdotool key Return
   sleep 0.5
 }
+
+# Sends TERM to the program and fails unless it has ended cleanly within a second.
+terminate_within_a_second() {
+  local sent ended took_ms
+  sent=$(date +%s%N)
+  kill -TERM "$APP"
+  for _ in $(seq 300); do kill -0 "$APP" 2>/dev/null || break; sleep 0.01; done
+  ended=$(date +%s%N)
+  kill -0 "$APP" 2>/dev/null && fail "the program still runs 3 s after TERM"
+  wait "$APP" || fail "program did not end cleanly"
+  took_ms=$(((ended - sent) / 1000000))
+  echo "TERM to exit: $took_ms ms"
+  [ "$took_ms" -lt 1000 ] || fail "the program took $took_ms ms to end"
+}

@@ -30,15 +30,7 @@ press_start
 sleep 0.5
 [ "$(grep -c connected "$E2E_WORK/web.log")" -eq 2 ] || fail "the second press did not ask again"
 
-sent=$(date +%s%N)
-kill -TERM "$APP"
-for _ in $(seq 300); do kill -0 "$APP" 2>/dev/null || break; sleep 0.01; done
-ended=$(date +%s%N)
-kill -0 "$APP" 2>/dev/null && fail "the program still runs 3 s after TERM"
-wait "$APP" || fail "program did not end cleanly"
-took_ms=$(( (ended - sent) / 1000000 ))
-echo "TERM to exit: $took_ms ms"
-[ "$took_ms" -lt 1000 ] || fail "the program took $took_ms ms to end"
+terminate_within_a_second
 
 text=$(iconv -f GBK -t UTF-8 "$run/config.ini" | tr -d "\r") || fail "config.ini is not GBK"
 grep -q '^编辑框_合成文本=typed at once and more$' <<<"$text" || fail "text not saved: $text"

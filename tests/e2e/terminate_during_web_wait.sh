@@ -20,15 +20,7 @@ grep -q '^/gettts?' "$E2E_WORK/requests.log" || fail "the host was not asked"
 sleep 0.5
 kill -0 "$APP" || fail "the program ended before the signal"
 
-sent=$(date +%s%N)
-kill -TERM "$APP"
-for _ in $(seq 300); do kill -0 "$APP" 2>/dev/null || break; sleep 0.01; done
-ended=$(date +%s%N)
-kill -0 "$APP" 2>/dev/null && fail "the program still runs 3 s after TERM"
-wait "$APP" || fail "program did not end cleanly"
-took_ms=$(( (ended - sent) / 1000000 ))
-echo "TERM to exit: $took_ms ms"
-[ "$took_ms" -lt 1000 ] || fail "the program took $took_ms ms to end"
+terminate_within_a_second
 
 [ -f "$run/config.ini" ] || fail "no config.ini written"
 text=$(iconv -f GBK -t UTF-8 "$run/config.ini") || fail "config.ini is not GBK"

@@ -4,6 +4,7 @@
 
 #include "net/CookieJar.h"
 #include "net/CookieStore.h"
+#include "online/ControlNames.h"
 #include "platform/TextCodec.h"
 #include "support/CloudDriveStandIn.h"
 
@@ -220,8 +221,8 @@ TEST_F(BaiduResolverTest, TheCaptchaWindowShowsThePictureAndClosesOnTheFourthCha
     EXPECT_EQ(window.objectName(), QStringLiteral("验证码窗口"));
     EXPECT_EQ(window.windowTitle(), QStringLiteral("验证码"));
     EXPECT_EQ(window.size(), QSize(150, 137));
-    auto* picture = window.findChild<QLabel*>(QStringLiteral("图片框_验证"));
-    auto* box = window.findChild<QLineEdit*>(QStringLiteral("编辑框_验证码"));
+    auto* picture = window.findChild<QLabel*>(QString::fromUtf8(CaptchaControls::picture));
+    auto* box = window.findChild<QLineEdit*>(QString::fromUtf8(CaptchaControls::code));
     ASSERT_NE(picture, nullptr);
     ASSERT_NE(box, nullptr);
     EXPECT_EQ(picture->size(), QSize(120, 40));
@@ -247,7 +248,7 @@ TEST_F(BaiduResolverTest, ACaptchaThatIsNoPictureLeavesThePictureEmpty)
     drives.reply("GET", "pan.baidu.com", "/genimage", "<html>not an image</html>");
     state.CaptchaImageUrl = "http://pan.baidu.com/genimage?vs1";
     CaptchaWindow window(state);
-    EXPECT_TRUE(window.findChild<QLabel*>(QStringLiteral("图片框_验证"))->pixmap().isNull());
+    EXPECT_TRUE(window.findChild<QLabel*>(QString::fromUtf8(CaptchaControls::picture))->pixmap().isNull());
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 
 #include "net/CookieStore.h"
 #include "net/HttpRequest.h"
+#include "online/ControlNames.h"
 #include "online/OnlineState.h"
 #include "support/FakeDialogs.h"
 #include "support/ScopedEnvironment.h"
@@ -96,7 +97,7 @@ protected:
         EXPECT_NE(found, nullptr) << name;
         return found;
     }
-    QLabel* picture() const { return control<QLabel>("图片框_验证码"); }
+    QLabel* picture() const { return control<QLabel>(FeedbackControls::captchaPicture); }
     QString focused() const
     {
         QWidget* widget = QApplication::focusWidget();
@@ -128,7 +129,7 @@ TEST_F(FeedbackWindowTest, TypesFillTheListFirstSelectedAndACaptchaLoads)
     answers.types = "1:建议;2:问题;x";
     service.setAnswers(answers);
     openWindow();
-    auto* types = control<QComboBox>("组合框_类型");
+    auto* types = control<QComboBox>(FeedbackControls::type);
     ASSERT_EQ(types->count(), 2);
     EXPECT_EQ(types->itemText(0), QStringLiteral("建议"));
     EXPECT_EQ(types->itemData(0).toInt(), 1);
@@ -195,15 +196,16 @@ struct SubmitRow {
 TEST_F(FeedbackWindowTest, SubmitChecksTheFormThenSendsTheExactBody)
 {
     const std::vector<SubmitRow> rows{
-        {"four Chinese characters", "小明", "反馈内容", false, "", "ab12", "反馈内容请至少填写5个字！", "编辑框_内容",
-         ""},
-        {"blanks do not count", "小明", "   反馈内容   ", false, "", "ab12", "反馈内容请至少填写5个字！", "编辑框_内容",
-         ""},
+        {"four Chinese characters", "小明", "反馈内容", false, "", "ab12", "反馈内容请至少填写5个字！",
+         FeedbackControls::content, ""},
+        {"blanks do not count", "小明", "   反馈内容   ", false, "", "ab12", "反馈内容请至少填写5个字！",
+         FeedbackControls::content, ""},
         {"ticked with no address", "小明", "abcdefghij", true, "  ", "ab12", "请先填写邮箱内容，或取消接受反馈！",
-         "编辑框_邮箱", ""},
+         FeedbackControls::email, ""},
         {"ticked with four digits", "小明", "abcdefghij", true, "1234", "ab12", "请至少填写5位反馈的邮箱/QQ！",
-         "编辑框_邮箱", ""},
-        {"no captcha", "小明", "abcdefghij", false, "", " ", "请先填写验证码内容，点击左侧显示！", "编辑框_验证码", ""},
+         FeedbackControls::email, ""},
+        {"no captcha", "小明", "abcdefghij", false, "", " ", "请先填写验证码内容，点击左侧显示！",
+         FeedbackControls::captcha, ""},
         {"five Chinese characters", "小明", "五个中文字", false, "", "ab12", "", "",
          "name=%E5%B0%8F%E6%98%8E&mail=%E6%97%A0&type=1&content=%E4%BA%94%E4%B8%AA%E4%B8%AD%E6%96%87%E5%AD%97"
          "&verify=ab12&soft=10"},
@@ -217,18 +219,18 @@ TEST_F(FeedbackWindowTest, SubmitChecksTheFormThenSendsTheExactBody)
     openWindow();
     for (const SubmitRow& row : rows) {
         SCOPED_TRACE(row.name);
-        control<QLineEdit>("编辑框_昵称")->setText(QString::fromUtf8(row.nickname));
-        control<QPlainTextEdit>("编辑框_内容")->setPlainText(QString::fromUtf8(row.content));
-        if (control<QCheckBox>("选择框_邮箱")->isChecked() != row.tick)
-            QTest::mouseClick(control<QCheckBox>("选择框_邮箱"), Qt::LeftButton);
-        control<QLineEdit>("编辑框_邮箱")->setText(QString::fromUtf8(row.mail));
-        control<QLineEdit>("编辑框_验证码")->setText(QString::fromUtf8(row.captcha));
+        control<QLineEdit>(FeedbackControls::nickname)->setText(QString::fromUtf8(row.nickname));
+        control<QPlainTextEdit>(FeedbackControls::content)->setPlainText(QString::fromUtf8(row.content));
+        if (control<QCheckBox>(FeedbackControls::replyWanted)->isChecked() != row.tick)
+            QTest::mouseClick(control<QCheckBox>(FeedbackControls::replyWanted), Qt::LeftButton);
+        control<QLineEdit>(FeedbackControls::email)->setText(QString::fromUtf8(row.mail));
+        control<QLineEdit>(FeedbackControls::captcha)->setText(QString::fromUtf8(row.captcha));
         dialogs.messages.clear();
         dialogs.questionAnswers = {true};
         const size_t submitsBefore = service.receivedAt(ServiceStandIn::submitPath).size();
         const int captchasBefore = captchaFetches();
 
-        QTest::mouseClick(control<QPushButton>("按钮1"), Qt::LeftButton);
+        QTest::mouseClick(control<QPushButton>(FeedbackControls::submitButton), Qt::LeftButton);
 
         const auto submits = service.receivedAt(ServiceStandIn::submitPath);
         if (*row.refusal != '\0') {
@@ -255,9 +257,9 @@ TEST_F(FeedbackWindowTest, SubmitChecksTheFormThenSendsTheExactBody)
 TEST_F(FeedbackWindowTest, ConfirmationShowsTheEntryAndCancelSendsNothing)
 {
     openWindow();
-    control<QComboBox>("组合框_类型")->setCurrentIndex(1);
-    control<QPlainTextEdit>("编辑框_内容")->setPlainText(QStringLiteral("  声音可以再大一点  "));
-    control<QLineEdit>("编辑框_验证码")->setText(QStringLiteral("ab12"));
+    control<QComboBox>(FeedbackControls::type)->setCurrentIndex(1);
+    control<QPlainTextEdit>(FeedbackControls::content)->setPlainText(QStringLiteral("  声音可以再大一点  "));
+    control<QLineEdit>(FeedbackControls::captcha)->setText(QStringLiteral("ab12"));
     dialogs.questionAnswers = {false};
     const int captchasBefore = captchaFetches();
     window->SubmitFeedback();
@@ -268,7 +270,7 @@ TEST_F(FeedbackWindowTest, ConfirmationShowsTheEntryAndCancelSendsNothing)
     EXPECT_EQ(dialogs.messages[0].buttons, BoxButtons::OkCancel);
     EXPECT_TRUE(service.receivedAt(ServiceStandIn::submitPath).empty());
     EXPECT_EQ(captchaFetches(), captchasBefore);
-    EXPECT_EQ(control<QLineEdit>("编辑框_验证码")->text(), QStringLiteral("ab12"));
+    EXPECT_EQ(control<QLineEdit>(FeedbackControls::captcha)->text(), QStringLiteral("ab12"));
 }
 
 TEST_F(FeedbackWindowTest, EveryAnswerConsumesTheCaptchaAndOnlyKnownAnswersSpeak)
@@ -279,12 +281,12 @@ TEST_F(FeedbackWindowTest, EveryAnswerConsumesTheCaptchaAndOnlyKnownAnswersSpeak
                                                                 {"2", ""},
                                                                 {"", ""}};
     openWindow();
-    control<QPlainTextEdit>("编辑框_内容")->setPlainText(QStringLiteral("abcdefghij"));
+    control<QPlainTextEdit>(FeedbackControls::content)->setPlainText(QStringLiteral("abcdefghij"));
     for (const auto& [answer, message] : rows) {
         SCOPED_TRACE("answer '" + answer + "'");
         answers.submit = answer;
         service.setAnswers(answers);
-        control<QLineEdit>("编辑框_验证码")->setText(QStringLiteral("ab12"));
+        control<QLineEdit>(FeedbackControls::captcha)->setText(QStringLiteral("ab12"));
         dialogs.messages.clear();
         dialogs.questionAnswers = {true};
         const std::string cookie = service.lastCaptchaCookie();
@@ -302,22 +304,22 @@ TEST_F(FeedbackWindowTest, EveryAnswerConsumesTheCaptchaAndOnlyKnownAnswersSpeak
         // A new captcha, its code cleared and focused, the rest of the form kept.
         EXPECT_EQ(captchaFetches(), captchasBefore + 1);
         EXPECT_NE(service.lastCaptchaCookie(), cookie);
-        EXPECT_TRUE(control<QLineEdit>("编辑框_验证码")->text().isEmpty());
-        EXPECT_EQ(focused(), QStringLiteral("编辑框_验证码"));
-        EXPECT_EQ(control<QPlainTextEdit>("编辑框_内容")->toPlainText(), QStringLiteral("abcdefghij"));
+        EXPECT_TRUE(control<QLineEdit>(FeedbackControls::captcha)->text().isEmpty());
+        EXPECT_EQ(focused(), QString::fromUtf8(FeedbackControls::captcha));
+        EXPECT_EQ(control<QPlainTextEdit>(FeedbackControls::content)->toPlainText(), QStringLiteral("abcdefghij"));
     }
 }
 
 TEST_F(FeedbackWindowTest, TheReplyBoxFollowsTheTick)
 {
     openWindow();
-    auto* tick = control<QCheckBox>("选择框_邮箱");
-    auto* mail = control<QLineEdit>("编辑框_邮箱");
+    auto* tick = control<QCheckBox>(FeedbackControls::replyWanted);
+    auto* mail = control<QLineEdit>(FeedbackControls::email);
     EXPECT_FALSE(tick->isChecked());
     EXPECT_FALSE(mail->isEnabled());
     QTest::mouseClick(tick, Qt::LeftButton);
     EXPECT_TRUE(mail->isEnabled());
-    EXPECT_EQ(focused(), QStringLiteral("编辑框_邮箱"));
+    EXPECT_EQ(focused(), QString::fromUtf8(FeedbackControls::email));
     QTest::mouseClick(tick, Qt::LeftButton);
     EXPECT_FALSE(mail->isEnabled());
 }
@@ -343,11 +345,11 @@ TEST_F(FeedbackWindowTest, CaptchaShownAtItsSizeTheFilesGoneAndANonImageLeavesIt
         answers.captcha = body;
         answers.captchaType = "text/html";
         service.setAnswers(answers);
-        control<QLineEdit>("编辑框_验证码")->setText(QStringLiteral("old"));
+        control<QLineEdit>(FeedbackControls::captcha)->setText(QStringLiteral("old"));
         QTest::mouseClick(picture(), Qt::LeftButton);
         EXPECT_TRUE(picture()->pixmap().isNull());
-        EXPECT_TRUE(control<QLineEdit>("编辑框_验证码")->text().isEmpty());
-        EXPECT_EQ(focused(), QStringLiteral("编辑框_验证码"));
+        EXPECT_TRUE(control<QLineEdit>(FeedbackControls::captcha)->text().isEmpty());
+        EXPECT_EQ(focused(), QString::fromUtf8(FeedbackControls::captcha));
         EXPECT_TRUE(imgcodeFiles(temp.path()).empty());
     }
 }
@@ -410,8 +412,8 @@ TEST_F(FeedbackWindowTest, TheFirstCaptchaArrivesFromItsWorkerUnlessANewerOneCam
     QTest::qWait(100);
     EXPECT_EQ(picture()->pixmap().size(), QSize(30, 30));
 
-    control<QPlainTextEdit>("编辑框_内容")->setPlainText(QStringLiteral("abcdefghij"));
-    control<QLineEdit>("编辑框_验证码")->setText(QStringLiteral("ab12"));
+    control<QPlainTextEdit>(FeedbackControls::content)->setPlainText(QStringLiteral("abcdefghij"));
+    control<QLineEdit>(FeedbackControls::captcha)->setText(QStringLiteral("ab12"));
     dialogs.questionAnswers = {true};
     const std::string cookie = service.lastCaptchaCookie();
     window->SubmitFeedback();
@@ -474,24 +476,24 @@ TEST_F(FeedbackWindowTest, RepliesFillTheReportInChinaTimeWhateverTheZone)
         R"("time":"2017-07-15 12:30:00","reply":"","reply_time":"0"}]})";
     service.setAnswers(answers);
     openWindow();
-    QTest::mouseClick(control<QPushButton>("按钮2"), Qt::LeftButton);
+    QTest::mouseClick(control<QPushButton>(FeedbackControls::toRepliesButton), Qt::LeftButton);
     EXPECT_EQ(control<QTabWidget>("选择夹1")->currentIndex(), 1);
-    EXPECT_EQ(focused(), QStringLiteral("编辑框_邮箱1"));
-    QTest::keyClicks(control<QLineEdit>("编辑框_邮箱1"), " 123 45@qq.com ");
-    QTest::mouseClick(control<QPushButton>("按钮3"), Qt::LeftButton);
+    EXPECT_EQ(focused(), QString::fromUtf8(FeedbackControls::repliesEmail));
+    QTest::keyClicks(control<QLineEdit>(FeedbackControls::repliesEmail), " 123 45@qq.com ");
+    QTest::mouseClick(control<QPushButton>(FeedbackControls::queryButton), Qt::LeftButton);
 
     const auto lookups = service.receivedAt(ServiceStandIn::recordsPath);
     ASSERT_EQ(lookups.size(), 1u);
     EXPECT_EQ(lookups[0].method, "POST");
     EXPECT_EQ(lookups[0].body, "soft=10&search=12345%40qq.com");
-    EXPECT_EQ(control<QPlainTextEdit>("编辑框_回复内容")->toPlainText(),
+    EXPECT_EQ(control<QPlainTextEdit>(FeedbackControls::replies)->toPlainText(),
               QStringLiteral(
                   "【昵称】：张三\n【类型】：建议\n【内容】：声音太小\n【邮箱/QQ】：12345@qq.com\n"
                   "【反馈时间】：2017-07-13 09:00:00\n【回复状态】：已答复\n【回复时间】：2017-07-14 10:40:00\n"
                   "【回复内容】：已调大\n\n"
                   "【昵称】：李四\n【类型】：问题\n【内容】：能否加一种声音\n【邮箱/QQ】：12345@qq.com\n"
                   "【反馈时间】：2017-07-15 12:30:00\n【回复状态】：未答复，请于反馈24小时后等待管理员回复！\n\n"));
-    QTest::mouseClick(control<QPushButton>("按钮4"), Qt::LeftButton);
+    QTest::mouseClick(control<QPushButton>(FeedbackControls::backButton), Qt::LeftButton);
     EXPECT_EQ(control<QTabWidget>("选择夹1")->currentIndex(), 0);
     // Only the program turns the pages: a click on the other tab does nothing.
     QTabBar* tabs = control<QTabWidget>("选择夹1")->tabBar();
@@ -503,14 +505,14 @@ TEST_F(FeedbackWindowTest, RepliesNotFoundForAnAnswerWithoutDataOrNoAnswer)
 {
     openWindow();
     window->showRepliesPage();
-    auto* report = control<QPlainTextEdit>("编辑框_回复内容");
-    auto* address = control<QLineEdit>("编辑框_邮箱1");
+    auto* report = control<QPlainTextEdit>(FeedbackControls::replies);
+    auto* address = control<QLineEdit>(FeedbackControls::repliesEmail);
 
     // Blank: nothing asked, the focus back in the box.
     address->setText(QStringLiteral("   "));
     window->FetchReplies();
     EXPECT_TRUE(service.receivedAt(ServiceStandIn::recordsPath).empty());
-    EXPECT_EQ(focused(), QStringLiteral("编辑框_邮箱1"));
+    EXPECT_EQ(focused(), QString::fromUtf8(FeedbackControls::repliesEmail));
 
     address->setText(QStringLiteral("12345"));
     const std::vector<std::string> noData{R"({"code":0,"msg":"none"})", R"({"code":1,"data":[]})", ""};
@@ -526,9 +528,9 @@ TEST_F(FeedbackWindowTest, RepliesNotFoundForAnAnswerWithoutDataOrNoAnswer)
     window.reset();
     window = std::make_unique<FeedbackWindow>(online, dialogs, source(refusingHost()));
     window->showRepliesPage();
-    control<QLineEdit>("编辑框_邮箱1")->setText(QStringLiteral("12345"));
+    control<QLineEdit>(FeedbackControls::repliesEmail)->setText(QStringLiteral("12345"));
     window->FetchReplies();
-    EXPECT_EQ(control<QPlainTextEdit>("编辑框_回复内容")->toPlainText(), QString::fromUtf8(kNotFound));
+    EXPECT_EQ(control<QPlainTextEdit>(FeedbackControls::replies)->toPlainText(), QString::fromUtf8(kNotFound));
 }
 
 // --- the keyboard ----------------------------------------------------------------------------
@@ -537,12 +539,12 @@ TEST_F(FeedbackWindowTest, EveryBoxIsNamedByItsLabelWhoseCaptionShowsWhole)
 {
     openWindow();
     const std::pair<const char*, const char*> rows[] = {
-        {"昵称：", "编辑框_昵称"},
-        {"类型：", "组合框_类型"},
-        {"内容：", "编辑框_内容"},
-        {"邮箱/QQ：", "编辑框_邮箱"},
-        {"您填写的邮箱/QQ：", "编辑框_邮箱1"},
-        {"给您的回复：", "编辑框_回复内容"},
+        {"昵称：", FeedbackControls::nickname},
+        {"类型：", FeedbackControls::type},
+        {"内容：", FeedbackControls::content},
+        {"邮箱/QQ：", FeedbackControls::email},
+        {"您填写的邮箱/QQ：", FeedbackControls::repliesEmail},
+        {"给您的回复：", FeedbackControls::replies},
     };
     for (const auto& [caption, box] : rows) {
         SCOPED_TRACE(caption);
@@ -559,34 +561,35 @@ TEST_F(FeedbackWindowTest, EveryBoxIsNamedByItsLabelWhoseCaptionShowsWhole)
 TEST_F(FeedbackWindowTest, KeyboardWalksEachPageAndEnterSubmitsOrFetches)
 {
     openWindow();
-    EXPECT_EQ(focused(), QStringLiteral("编辑框_昵称"));
+    EXPECT_EQ(focused(), QString::fromUtf8(FeedbackControls::nickname));
     QStringList walked;
     for (int i = 0; i < 7; ++i) {
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
         walked << focused();
     }
-    EXPECT_EQ(
-        walked,
-        (QStringList{"组合框_类型", "编辑框_内容", "选择框_邮箱", "编辑框_验证码", "按钮1", "按钮2", "编辑框_昵称"}));
+    EXPECT_EQ(walked,
+              (QStringList{FeedbackControls::type, FeedbackControls::content, FeedbackControls::replyWanted,
+                           FeedbackControls::captcha, FeedbackControls::submitButton, FeedbackControls::toRepliesButton,
+                           FeedbackControls::nickname}));
 
     // Tab is never typed into the message; with the tick the address box joins the walk.
-    control<QPlainTextEdit>("编辑框_内容")->setFocus();
+    control<QPlainTextEdit>(FeedbackControls::content)->setFocus();
     QTest::keyClicks(QApplication::focusWidget(), "abcdefghij");
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
-    EXPECT_EQ(control<QPlainTextEdit>("编辑框_内容")->toPlainText(), QStringLiteral("abcdefghij "));
+    EXPECT_EQ(control<QPlainTextEdit>(FeedbackControls::content)->toPlainText(), QStringLiteral("abcdefghij "));
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
-    EXPECT_TRUE(control<QCheckBox>("选择框_邮箱")->isChecked());
-    EXPECT_EQ(focused(), QStringLiteral("编辑框_邮箱"));
+    EXPECT_TRUE(control<QCheckBox>(FeedbackControls::replyWanted)->isChecked());
+    EXPECT_EQ(focused(), QString::fromUtf8(FeedbackControls::email));
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
-    EXPECT_EQ(focused(), QStringLiteral("选择框_邮箱"));
+    EXPECT_EQ(focused(), QString::fromUtf8(FeedbackControls::replyWanted));
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
-    EXPECT_FALSE(control<QCheckBox>("选择框_邮箱")->isChecked());
+    EXPECT_FALSE(control<QCheckBox>(FeedbackControls::replyWanted)->isChecked());
 
     // Enter elsewhere does nothing; Enter in the captcha box submits.
-    QTest::keyClick(control<QLineEdit>("编辑框_昵称"), Qt::Key_Return);
+    QTest::keyClick(control<QLineEdit>(FeedbackControls::nickname), Qt::Key_Return);
     EXPECT_TRUE(dialogs.messages.empty());
-    control<QLineEdit>("编辑框_验证码")->setFocus();
+    control<QLineEdit>(FeedbackControls::captcha)->setFocus();
     QTest::keyClicks(QApplication::focusWidget(), "ab12");
     dialogs.questionAnswers = {true};
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
@@ -596,14 +599,16 @@ TEST_F(FeedbackWindowTest, KeyboardWalksEachPageAndEnterSubmitsOrFetches)
     EXPECT_TRUE(window->isVisible());
 
     // The second page: its own walk, and Enter in the address box fetches.
-    QTest::keyClick(control<QPushButton>("按钮2"), Qt::Key_Space);
-    EXPECT_EQ(focused(), QStringLiteral("编辑框_邮箱1"));
+    QTest::keyClick(control<QPushButton>(FeedbackControls::toRepliesButton), Qt::Key_Space);
+    EXPECT_EQ(focused(), QString::fromUtf8(FeedbackControls::repliesEmail));
     walked.clear();
     for (int i = 0; i < 4; ++i) {
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
         walked << focused();
     }
-    EXPECT_EQ(walked, (QStringList{"按钮3", "按钮4", "编辑框_回复内容", "编辑框_邮箱1"}));
+    EXPECT_EQ(walked,
+              (QStringList{FeedbackControls::queryButton, FeedbackControls::backButton, FeedbackControls::replies,
+                           FeedbackControls::repliesEmail}));
     QTest::keyClicks(QApplication::focusWidget(), "12345");
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
     EXPECT_EQ(service.receivedAt(ServiceStandIn::recordsPath).size(), 1u);

@@ -8,6 +8,7 @@
 #include "support/Screenshot.h"
 #include "support/TempDir.h"
 
+#include "online/ControlNames.h"
 #include <QGuiApplication>
 #include <QPushButton>
 #include <QTest>
@@ -45,7 +46,7 @@ TEST(UpdatePaintTest, PreparingIsOnScreenWhileTheShareServiceHoldsItsAnswer)
     update.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&update));
     window = update.winId();
-    auto* start = update.findChild<QPushButton*>(QStringLiteral("按钮_开始更新"));
+    auto* start = update.findChild<QPushButton*>(QString::fromUtf8(UpdateControls::startButton));
     const QRect buttonRect(start->mapTo(&update, QPoint(0, 0)), start->size());
     QTest::qWait(200);
     const QImage before = screenshot(window, scratch.file("before.png"));

@@ -11,6 +11,7 @@
 #include "support/TempDir.h"
 #include "support/TestCertificates.h"
 
+#include "online/ControlNames.h"
 #include <QApplication>
 #include <QCheckBox>
 #include <QCoreApplication>
@@ -119,7 +120,10 @@ protected:
     {
         return window.findChild<T*>(QString::fromUtf8(name));
     }
-    static QString caption(UpdateWindow& window) { return control<QPushButton>(window, "按钮_开始更新")->text(); }
+    static QString caption(UpdateWindow& window)
+    {
+        return control<QPushButton>(window, UpdateControls::startButton)->text();
+    }
 
     // Lets the jobs (resolving, then downloading) run to their end and the window take in what they handed over.
     static void settle(UpdateWindow& window)
@@ -162,27 +166,30 @@ TEST_F(UpdateWindowTest, EveryControlWithItsCaption)
     EXPECT_EQ(tabs->tabText(0), QStringLiteral("更新"));
     EXPECT_EQ(tabs->tabText(1), QStringLiteral("完毕"));
     EXPECT_EQ(tabs->currentIndex(), 0);
-    EXPECT_EQ(control<QPlainTextEdit>(*window, "编辑框_更新历史")->toPlainText(),
+    EXPECT_EQ(control<QPlainTextEdit>(*window, UpdateControls::history)->toPlainText(),
               QStringLiteral("1. 新的引擎\n2. 更快"));
     const std::pair<const char*, const char*> labels[] = {
-        {"标签_下载速度", "下载速度：0 KB/S"}, {"标签_已完成百分比", "已完成：0%"},   {"标签_总大小", "总大小：0.00MB"},
-        {"标签1", "点击手动下载最新版"},       {"标签2", "恭喜您，软件已更新完成！"},
+        {UpdateControls::speed, "下载速度：0 KB/S"},
+        {UpdateControls::percent, "已完成：0%"},
+        {UpdateControls::total, "总大小：0.00MB"},
+        {UpdateControls::manualLink, "点击手动下载最新版"},
+        {UpdateControls::doneLabel, "恭喜您，软件已更新完成！"},
     };
     for (const auto& [name, text] : labels) {
         SCOPED_TRACE(name);
         ASSERT_NE(control<QLabel>(*window, name), nullptr);
         EXPECT_EQ(control<QLabel>(*window, name)->text(), QString::fromUtf8(text));
     }
-    auto* bar = control<QProgressBar>(*window, "进度条1");
+    auto* bar = control<QProgressBar>(*window, UpdateControls::bar);
     EXPECT_EQ(bar->minimum(), 0);
     EXPECT_EQ(bar->maximum(), 10000);
     EXPECT_EQ(caption(*window), QStringLiteral("开始更新(&U)"));
-    EXPECT_EQ(control<QPushButton>(*window, "按钮_关闭")->text(), QStringLiteral("关闭(&Q)"));
-    EXPECT_TRUE(control<QCheckBox>(*window, "选择框_运行新版本")->isChecked());
-    EXPECT_EQ(control<QCheckBox>(*window, "选择框_运行新版本")->text(), QStringLiteral("运行最新版本"));
-    EXPECT_FALSE(control<QCheckBox>(*window, "选择框_删除旧版本")->isChecked());
-    EXPECT_EQ(control<QCheckBox>(*window, "选择框_删除旧版本")->text(), QStringLiteral("删除旧版本"));
-    auto* picture = control<QLabel>(*window, "图片框_版权");
+    EXPECT_EQ(control<QPushButton>(*window, UpdateControls::closeButton)->text(), QStringLiteral("关闭(&Q)"));
+    EXPECT_TRUE(control<QCheckBox>(*window, UpdateControls::runNew)->isChecked());
+    EXPECT_EQ(control<QCheckBox>(*window, UpdateControls::runNew)->text(), QStringLiteral("运行最新版本"));
+    EXPECT_FALSE(control<QCheckBox>(*window, UpdateControls::deleteOld)->isChecked());
+    EXPECT_EQ(control<QCheckBox>(*window, UpdateControls::deleteOld)->text(), QStringLiteral("删除旧版本"));
+    auto* picture = control<QLabel>(*window, UpdateControls::picture);
     EXPECT_EQ(picture->size(), QSize(119, 240));
     EXPECT_FALSE(picture->pixmap().isNull());
 }
@@ -197,23 +204,23 @@ TEST_F(UpdateWindowTest, RarPackageIsUnpackedAndTheNewProgramStarted)
                          {{"bin/langque", "#!/bin/sh\necho yes > " + marker.string() + "\n"},
                           {"..\\lib\\libmsc.so", "library"}}));
         auto window = open(url("langque.rar"));
-        click(*window, "按钮_开始更新");
+        click(*window, UpdateControls::startButton);
         EXPECT_EQ(caption(*window), QStringLiteral("准备中..."));
-        EXPECT_FALSE(control<QPushButton>(*window, "按钮_开始更新")->isEnabled());
+        EXPECT_FALSE(control<QPushButton>(*window, UpdateControls::startButton)->isEnabled());
         ASSERT_TRUE(QTest::qWaitFor([&] { return window->state() != UpdateState::Resolving; }, 5000));
         EXPECT_NE(window->state(), UpdateState::Idle);
         settle(*window);
         EXPECT_EQ(caption(*window), QStringLiteral("更新完成"));
-        EXPECT_TRUE(control<QPushButton>(*window, "按钮_开始更新")->isEnabled());
+        EXPECT_TRUE(control<QPushButton>(*window, UpdateControls::startButton)->isEnabled());
         EXPECT_EQ(control<QTabWidget>(*window, "选择夹1")->currentIndex(), 1);
-        EXPECT_EQ(control<QLabel>(*window, "标签_已完成百分比")->text(), QStringLiteral("已完成：100%"));
+        EXPECT_EQ(control<QLabel>(*window, UpdateControls::percent)->text(), QStringLiteral("已完成：100%"));
         EXPECT_EQ(TempDir::read(run() / "libmsc.so"), "library");
         EXPECT_FALSE(fs::exists(run() / "gx.tmp"));
         EXPECT_FALSE(fs::exists(run() / "langque.rar"));
         EXPECT_EQ(window->newProgramPath(), run() / "langque");
         EXPECT_TRUE(dialogs.messages.empty());
 
-        click(*window, "按钮_关闭");
+        click(*window, UpdateControls::closeButton);
         EXPECT_TRUE(window->endsProgram());
         EXPECT_FALSE(window->isVisible());
         ASSERT_EQ(launcher.started.size(), 1u);
@@ -241,13 +248,13 @@ TEST_F(UpdateWindowTest, DeleteOldVersionSparesAJustInstalledProgram)
         TempDir::write(run() / "langque", "old program");
         offer(row.package, row.bytes);
         auto window = open(url(row.package));
-        click(*window, "按钮_开始更新");
+        click(*window, UpdateControls::startButton);
         settle(*window);
         ASSERT_EQ(caption(*window), QStringLiteral("更新完成"));
         EXPECT_TRUE((fs::status(window->newProgramPath()).permissions() & fs::perms::owner_exec) != fs::perms::none);
-        control<QCheckBox>(*window, "选择框_运行新版本")->setChecked(false);
-        control<QCheckBox>(*window, "选择框_删除旧版本")->setChecked(true);
-        click(*window, "按钮_关闭");
+        control<QCheckBox>(*window, UpdateControls::runNew)->setChecked(false);
+        control<QCheckBox>(*window, UpdateControls::deleteOld)->setChecked(true);
+        click(*window, UpdateControls::closeButton);
         EXPECT_TRUE(window->endsProgram());
         EXPECT_TRUE(launcher.started.empty());
         EXPECT_EQ(fs::exists(run() / "langque"), row.oldRemains);
@@ -267,15 +274,15 @@ TEST_F(UpdateWindowTest, AnInstalledCopyUpdatesIntoADirectoryOfTheUsersAndKeepsT
     online.DownloadLink = url("setup.exe");
     UpdateWindow window(UpdateEnvironment{online, dialogs, browser, launcher, user, {}, {}});
     window.show();
-    click(window, "按钮_开始更新");
+    click(window, UpdateControls::startButton);
     settle(window);
     ASSERT_EQ(caption(window), QStringLiteral("更新完成"));
     EXPECT_EQ(window.newProgramPath(), user / "setup.exe");
-    auto* deleteOld = control<QCheckBox>(window, "选择框_删除旧版本");
+    auto* deleteOld = control<QCheckBox>(window, UpdateControls::deleteOld);
     EXPECT_FALSE(deleteOld->isEnabled());
     deleteOld->setChecked(true);
-    control<QCheckBox>(window, "选择框_运行新版本")->setChecked(false);
-    click(window, "按钮_关闭");
+    control<QCheckBox>(window, UpdateControls::runNew)->setChecked(false);
+    click(window, UpdateControls::closeButton);
     EXPECT_TRUE(window.endsProgram());
     EXPECT_EQ(TempDir::read(installed), "installed program");
     EXPECT_EQ(std::distance(fs::directory_iterator(installed.parent_path()), fs::directory_iterator()), 1);
@@ -285,12 +292,12 @@ TEST_F(UpdateWindowTest, CapitalRarIsNeitherUnpackedNorStarted)
 {
     offer("langque.RAR", rar5Archive({{"langque2", "x"}}));
     auto window = open(url("langque.RAR"));
-    click(*window, "按钮_开始更新");
+    click(*window, UpdateControls::startButton);
     settle(*window);
     EXPECT_EQ(caption(*window), QStringLiteral("更新完成"));
     EXPECT_TRUE(fs::exists(run() / "langque.RAR"));
     EXPECT_FALSE(fs::exists(run() / "langque2"));
-    click(*window, "按钮_关闭");
+    click(*window, UpdateControls::closeButton);
     EXPECT_TRUE(launcher.started.empty());
 }
 
@@ -320,7 +327,7 @@ TEST_F(UpdateWindowTest, FailuresAreToldAndEndTheProgram)
         dialogs.messages.clear();
         online.productInfo.sha256 = row.sha256;
         auto window = open(row.link);
-        click(*window, "按钮_开始更新");
+        click(*window, UpdateControls::startButton);
         settle(*window);
         ASSERT_EQ(dialogs.messages.size(), 1u);
         EXPECT_EQ(dialogs.messages[0].text, row.message);
@@ -343,12 +350,12 @@ TEST_F(UpdateWindowTest, AChineseNamedPackageIsInstalledAndItsProgramStarted)
     const fs::path marker = dir.path() / "started";
     offer("朗雀语音.rar", rar5Archive({{"朗雀语音", "#!/bin/sh\necho yes > " + marker.string() + "\n"}}));
     auto window = open(server.host.url("/files/%E6%9C%97%E9%9B%80%E8%AF%AD%E9%9F%B3.rar"));
-    click(*window, "按钮_开始更新");
+    click(*window, UpdateControls::startButton);
     settle(*window);
     ASSERT_EQ(window->state(), UpdateState::Done);
     EXPECT_EQ(online.PackageFileName, gbk("朗雀语音.rar"));
     EXPECT_EQ(window->newProgramPath(), run() / "朗雀语音");
-    click(*window, "按钮_关闭");
+    click(*window, UpdateControls::closeButton);
     ASSERT_EQ(launcher.started.size(), 1u);
     EXPECT_EQ(launcher.started[0], run() / "朗雀语音");
     EXPECT_TRUE(QTest::qWaitFor([&] { return fs::exists(marker); }, 2000));
@@ -361,7 +368,7 @@ TEST_F(UpdateWindowTest, EntriesLeftInThePackageAreTold)
     TempDir::write(run() / "libmsc.so", "good library");
     offer("langque.rar", rar5Archive({{"langque", "#!/bin/sh\n"}, {"libmsc.so", "langque", RarEntry::Kind::Junction}}));
     auto window = open(url("langque.rar"));
-    click(*window, "按钮_开始更新");
+    click(*window, UpdateControls::startButton);
     settle(*window);
     ASSERT_EQ(window->state(), UpdateState::Done);
     EXPECT_EQ(TempDir::read(run() / "libmsc.so"), "good library");
@@ -385,10 +392,10 @@ TEST_F(UpdateWindowTest, TheWindowStaysResponsiveWhileAShareLinkIsResolved)
     });
     auto window = open("https://www.lanzous.com/held");
     const auto clicked = std::chrono::steady_clock::now();
-    click(*window, "按钮_开始更新");
+    click(*window, UpdateControls::startButton);
     EXPECT_LT(std::chrono::steady_clock::now() - clicked, std::chrono::milliseconds(500));
     EXPECT_EQ(caption(*window), QStringLiteral("准备中..."));
-    EXPECT_FALSE(control<QPushButton>(*window, "按钮_开始更新")->isEnabled());
+    EXPECT_FALSE(control<QPushButton>(*window, UpdateControls::startButton)->isEnabled());
     ASSERT_TRUE(QTest::qWaitFor([&] { return held->arrived.load(); }, 5000));
 
     bool fired = false;
@@ -419,7 +426,7 @@ TEST_F(UpdateWindowTest, TheExitQuestionGoesWhenAFailedDownloadEndsTheWindow)
     online.DownloadLink = server.host.url("/failing/pkg.rar");
     UpdateWindow window(environment);
     window.show();
-    click(window, "按钮_开始更新");
+    click(window, UpdateControls::startButton);
     ASSERT_TRUE(QTest::qWaitFor([&] { return window.downloadRunning() && fs::exists(run() / "gx.tmp"); }, 5000));
 
     // Acts on the boxes as they come: the failure's box is read and answered; a question still open
@@ -443,7 +450,7 @@ TEST_F(UpdateWindowTest, TheExitQuestionGoesWhenAFailedDownloadEndsTheWindow)
         }
     });
     watcher.start(20);
-    click(window, "按钮_关闭"); // the question; the host breaks off the download while it is open
+    click(window, UpdateControls::closeButton); // the question; the host breaks off the download while it is open
     watcher.stop();
     EXPECT_EQ(shown,
               (std::vector<QString>{QStringLiteral("软件正在更新，是否确认退出？"), QStringLiteral("读文件出错!")}));
@@ -460,7 +467,7 @@ TEST_F(UpdateWindowTest, UnwritableRunDirectory)
     UpdateWindow window(
         UpdateEnvironment{online, dialogs, browser, launcher, dir.file("plain"), run() / "langque", {}});
     window.show();
-    click(window, "按钮_开始更新");
+    click(window, UpdateControls::startButton);
     settle(window);
     ASSERT_EQ(dialogs.messages.size(), 1u);
     EXPECT_EQ(dialogs.messages[0].text, "不能打开本地的文件!");
@@ -470,8 +477,8 @@ TEST_F(UpdateWindowTest, UnwritableRunDirectory)
 TEST_F(UpdateWindowTest, ClosingDuringTheDownloadAsksFirst)
 {
     auto window = open(server.host.url("/slow/pkg.rar"));
-    click(*window, "按钮_开始更新");
-    auto* percent = control<QLabel>(*window, "标签_已完成百分比");
+    click(*window, UpdateControls::startButton);
+    auto* percent = control<QLabel>(*window, UpdateControls::percent);
     for (int i = 0; i < 200 && percent->text() == QStringLiteral("已完成：0%") && !fs::exists(run() / "gx.tmp"); ++i) {
         QCoreApplication::processEvents();
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
@@ -480,7 +487,7 @@ TEST_F(UpdateWindowTest, ClosingDuringTheDownloadAsksFirst)
 
     // Cancel: the download goes on.
     dialogs.questionAnswers = {false};
-    click(*window, "按钮_关闭");
+    click(*window, UpdateControls::closeButton);
     ASSERT_EQ(dialogs.messages.size(), 1u);
     EXPECT_EQ(dialogs.messages[0].text, "软件正在更新，是否确认退出？");
     EXPECT_EQ(dialogs.messages[0].caption, "询问");
@@ -505,7 +512,7 @@ TEST_F(UpdateWindowTest, ClosingDuringTheDownloadAsksFirst)
 TEST_F(UpdateWindowTest, ClosingWhileTheHostSendsNothingIsPromptAndDropsTheTransfer)
 {
     auto window = open(server.host.url("/held/pkg.rar"));
-    click(*window, "按钮_开始更新");
+    click(*window, UpdateControls::startButton);
     ASSERT_TRUE(QTest::qWaitFor([this] { return server.held.arrived(); }, 5000));
     QTest::qWait(100);
     ASSERT_TRUE(window->downloadRunning());
@@ -525,7 +532,7 @@ TEST_F(UpdateWindowTest, WaysOut)
     {
         // Before the update starts, closing ends the program at once.
         auto window = open(url("x.rar"));
-        click(*window, "按钮_关闭");
+        click(*window, UpdateControls::closeButton);
         EXPECT_TRUE(window->endsProgram());
         EXPECT_FALSE(window->isVisible());
         EXPECT_TRUE(dialogs.messages.empty());
@@ -540,7 +547,7 @@ TEST_F(UpdateWindowTest, WaysOut)
     {
         // A double-click on the picture without Ctrl does nothing; with Ctrl the window closes and start-up goes on.
         auto window = open(url("x.rar"));
-        auto* picture = control<QLabel>(*window, "图片框_版权");
+        auto* picture = control<QLabel>(*window, UpdateControls::picture);
         QTest::mouseDClick(picture, Qt::LeftButton);
         EXPECT_TRUE(window->isVisible());
         QTest::mouseDClick(picture, Qt::LeftButton, Qt::ControlModifier);
@@ -553,18 +560,18 @@ TEST_F(UpdateWindowTest, ResolutionFailureLeavesTheWindowIdle)
 {
     auto window = open(server.host.url("/files/download"));
     dialogs.questionAnswers = {true};
-    click(*window, "按钮_开始更新");
+    click(*window, UpdateControls::startButton);
     settle(*window);
     ASSERT_EQ(dialogs.messages.size(), 1u);
     EXPECT_EQ(dialogs.messages[0].text, "获取软件文件名失败，是否进行手动下载？");
     EXPECT_EQ(caption(*window), QStringLiteral("开始更新(&U)"));
-    EXPECT_TRUE(control<QPushButton>(*window, "按钮_开始更新")->isEnabled());
+    EXPECT_TRUE(control<QPushButton>(*window, UpdateControls::startButton)->isEnabled());
     EXPECT_FALSE(window->downloadRunning());
     EXPECT_EQ(browser.opened.size(), 1u);
 
     // The label opens the manual download off the window's thread.
     online.DownloadLink = "http://pan.baidu.com/s/1x#abcd";
-    QTest::mouseClick(control<QLabel>(*window, "标签1"), Qt::LeftButton);
+    QTest::mouseClick(control<QLabel>(*window, UpdateControls::manualLink), Qt::LeftButton);
     window.reset(); // joins the opener
     ASSERT_EQ(browser.opened.size(), 2u);
     EXPECT_EQ(browser.opened[1], "http://pan.baidu.com/s/1x#密码:abcd");

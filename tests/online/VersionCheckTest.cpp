@@ -30,7 +30,7 @@ struct CheckRun {
 // Runs the start-up check to its end, as the window's event loop would.
 CheckRun runCheck(OnlineState& online, Dialogs& dialogs, const std::function<bool()>& openWindow,
                   MandatoryUpdate mandatory = MandatoryUpdate::Forced,
-                  const std::string& endpoint = productInfoEndpoint())
+                  const std::string& endpoint = productInfoEndpoint(OutsideHosts::fromEnvironment().productInfo))
 {
     VersionCheck check(online, dialogs, endpoint);
     CheckRun run;
@@ -62,7 +62,7 @@ ProductInfoStandIn* ProductInfoCheck::service = nullptr;
 
 TEST_F(ProductInfoCheck, EndpointAndKeyAreTheConfiguredOnes)
 {
-    EXPECT_EQ(productInfoEndpoint(), service->endpoint());
+    EXPECT_EQ(productInfoEndpoint(OutsideHosts::fromEnvironment().productInfo), service->endpoint());
     EXPECT_EQ(productInfoKey(), "LqTts2016");
     EXPECT_EQ(productInfoRequest("softinfo", 32), "type=softinfo&sid=32");
 }
@@ -304,7 +304,7 @@ TEST_F(ProductInfoCheck, TheOfferWaitsForAModalWindowToClose)
     QDialog busy;
     busy.setModal(true);
     busy.show();
-    VersionCheck check(online, dialogs);
+    VersionCheck check(online, dialogs, productInfoEndpoint(OutsideHosts::fromEnvironment().productInfo));
     int answered = 0;
     std::optional<bool> finished;
     check.start("2.1", 32, MandatoryUpdate::Forced,
@@ -356,7 +356,7 @@ TEST_F(ProductInfoCheck, NoServiceEndsTheCheckSilently)
     EXPECT_TRUE(dialogs.messages.empty());
     EXPECT_EQ(online.productInfo.version, "");
     // Plain http is never asked.
-    EXPECT_EQ(productInfoEndpoint().rfind("https://", 0), 0u);
+    EXPECT_EQ(productInfoEndpoint(OutsideHosts::fromEnvironment().productInfo).rfind("https://", 0), 0u);
 }
 
 } // namespace
@@ -366,7 +366,7 @@ TEST_F(ProductInfoCheck, ACheckCancelledWhileItsNoticeIsUpOpensNoWindow)
     service->answer(R"({"version":"2.2"})");
     OnlineState online;
     FakeDialogs dialogs;
-    VersionCheck check(online, dialogs);
+    VersionCheck check(online, dialogs, productInfoEndpoint(OutsideHosts::fromEnvironment().productInfo));
     // The main window closes (a termination signal) while the user reads the notice.
     dialogs.onBox = [&] { check.cancel(); };
     int opened = 0;

@@ -81,7 +81,7 @@ TEST(SystemPathsTest, AnInstalledLayoutIsToldApartFromAPortableCopy)
         EXPECT_EQ(paths.installedCopy(), row.installed);
         EXPECT_EQ(paths.libraryDirectories(), row.libraries);
         // What the program writes for itself never goes into an installed copy's directory.
-        EXPECT_EQ(paths.runDirectory(), row.installed ? "/home/u/conf/langque" : row.programDirectory);
+        EXPECT_EQ(paths.updateDirectory(), row.installed ? "/home/u/conf/langque" : row.programDirectory);
         EXPECT_EQ(paths.exportDirectory(), row.installed ? portable.path() : row.programDirectory);
     }
 }

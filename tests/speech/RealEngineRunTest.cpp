@@ -54,7 +54,7 @@ protected:
     {
         SpeechSynthesis::Options options;
         options.libraryDirectories = {LANGQUE_MSC_DIR};
-        options.runDirectory = dir_.path();
+        options.exportDirectory = dir_.path();
         speech_ = std::make_unique<SpeechSynthesis>(state_, view_, player_, media_, dialogs_, options);
         speech_->SetUpSpeechSdk([] {});
         ASSERT_EQ(view_.log, (Steps{"status 已成功连接服务器"}));

@@ -24,7 +24,7 @@ protected:
     {
         SpeechSynthesis::Options options;
         options.libraryDirectories = {LANGQUE_FAKE_MSC_DIR};
-        options.runDirectory = dir_.path();
+        options.exportDirectory = dir_.path();
         options.limits = limits;
         options.soundOutput = &sound_;
         auto speech = std::make_unique<SpeechSynthesis>(state_, view_, player_, media_, dialogs_, options);

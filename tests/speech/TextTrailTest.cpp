@@ -80,7 +80,7 @@ protected:
     {
         SpeechSynthesis::Options options;
         options.libraryDirectories = {libraryDirectory};
-        options.runDirectory = dir_.path();
+        options.exportDirectory = dir_.path();
         auto made = std::make_unique<SpeechSynthesis>(state_, view_, player_, media_, dialogs_, options);
         made->SetUpSpeechSdk([] {});
         made->run().setPlayedListener([this](TextTrail trail) { trails_.push_back(std::move(trail)); });

@@ -1,8 +1,7 @@
 #pragma once
 
-#include "app/MainWindow.h"
-#include "app/Program.h"
-#include "app/ProgramState.h"
+#include "app/ProgramGraph.h"
+#include "platform/Clipboard.h"
 #include "platform/SystemPaths.h"
 #include "speech/SpeechSynthesis.h"
 #include "support/FakeDialogs.h"
@@ -20,11 +19,10 @@
 // One program as the process would build it, in a run directory of its own, with the real engine
 // library and recording players. Given an update window, start-up starts the version check.
 struct RunningProgram {
-    explicit RunningProgram(const std::filesystem::path& runDirectory, std::function<bool()> openUpdateWindow = {})
-        : paths(runDirectory), window(state, dialogs, browser),
-          speech(state.speech, window, wavPlayer, media, dialogs,
-                 SpeechSynthesis::Options{{LANGQUE_BUILD_DIR}, runDirectory, {}, &sound}),
-          program(state, window, speech, dialogs, paths)
+    explicit RunningProgram(const std::filesystem::path& programDirectory, std::function<bool()> openUpdateWindow = {})
+        : paths(programDirectory), graph({dialogs, browser, clipboard, wavPlayer, media, paths,
+                                          SpeechSynthesis::Options{{LANGQUE_BUILD_DIR}, programDirectory, {}, &sound},
+                                          OutsideHosts::fromEnvironment()})
     {
         program.setUpdateWindowOpener(std::move(openUpdateWindow));
         program.OnMainWindowCreated();
@@ -39,15 +37,17 @@ struct RunningProgram {
     }
 
     SystemPaths paths;
-    ProgramState state;
     FakeDialogs dialogs;
     FakeBrowser browser;
-    MainWindow window;
+    SystemClipboard clipboard;
     RecordingWavPlayer wavPlayer;
     RecordingMediaCommands media;
     FakeSoundOutput sound;
-    SpeechSynthesis speech;
-    Program program;
+    ProgramGraph graph;
+    ProgramState& state = graph.state;
+    MainWindow& window = graph.window;
+    SpeechSynthesis& speech = graph.speech;
+    Program& program = graph.program;
 };
 
 class AppTest : public ::testing::Test {

@@ -42,8 +42,8 @@ public:
     void focusSynthesisText() override { log.push_back("focus"); }
     SynthesisSettings currentSettings() const override { return settings; }
     const std::vector<VoiceEntry>& voiceList() const override { return voices; }
-    void setStatusText(const std::string& status) override { log.push_back("status " + utf8(status)); }
-    void setSynthesisBusy(bool on) override
+    void SetStatusText(const std::string& status) override { log.push_back("status " + utf8(status)); }
+    void showSynthesisBusy(bool on) override
     {
         busy = on;
         log.push_back(on ? "busy" : "idle");

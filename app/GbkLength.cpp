@@ -1,4 +1,4 @@
-#include "app/CharCount.h"
+#include "app/GbkLength.h"
 
 #include "platform/TextCodec.h"
 
