@@ -24,6 +24,40 @@ bool isSpeakable(char32_t c)
         (c >= 0x20000 && c <= 0x3134F); // CJK extensions B and beyond
 }
 
+namespace {
+
+bool isAsciiLetter(char c)
+{
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+}
+
+bool isAsciiLetterOrDigit(char c)
+{
+    return isAsciiLetter(c) || (c >= '0' && c <= '9');
+}
+
+// espeak-ng 1.51 overflows a buffer on its stack when it spells a chain of single letters each followed
+// by a dot ("A.B.C." ...) of about 45 letters or more. Every eighth dot of such a chain becomes a space:
+// the same length, so the map stands, and the letters are still spelled.
+void breakLetterChains(std::string& text)
+{
+    constexpr std::size_t kLettersAtOnce = 8;
+    std::size_t chain = 0;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const bool chained = isAsciiLetter(text[i]) && i + 1 < text.size() && text[i + 1] == '.'
+            && (i == 0 || !isAsciiLetterOrDigit(text[i - 1]));
+        if (!chained) {
+            chain = 0;
+            continue;
+        }
+        if (++chain % kLettersAtOnce == 0)
+            text[i + 1] = ' ';
+        ++i;
+    }
+}
+
+} // namespace
+
 std::string speakableText(std::string_view utf8, SourceMap* map)
 {
     std::string out;
@@ -39,6 +73,7 @@ std::string speakableText(std::string_view utf8, SourceMap* map)
     }
     if (map)
         map->finish(out.size(), utf8.size());
+    breakLetterChains(out);
     return out;
 }
 

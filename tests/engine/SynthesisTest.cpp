@@ -210,4 +210,22 @@ TEST_F(SynthesisTest, MixedScriptsAndOddTextsComplete)
     }
 }
 
+// espeak-ng itself overflows its stack on a long chain of dotted single letters; the engine breaks such
+// chains before they reach it, so they are spelled instead of ending the process.
+TEST_F(SynthesisTest, LongChainsOfDottedLettersAreSpelled)
+{
+    const auto repeated = [](const std::string& unit, std::size_t bytes) {
+        std::string text;
+        while (text.size() + unit.size() <= bytes)
+            text += unit;
+        return text;
+    };
+    for (const std::string& text : {repeated("A.", 400), repeated("a.b.c.d.", 400), "VIP和" + repeated("X.", 300)}) {
+        SCOPED_TRACE(text.substr(0, 12));
+        const auto run = synthesize(params(), text);
+        EXPECT_TRUE(run.complete());
+        EXPECT_GT(seconds(run.pcm), 5.0); // spelled, not dropped
+    }
+}
+
 } // namespace
