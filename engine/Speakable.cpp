@@ -26,33 +26,26 @@ bool isSpeakable(char32_t c)
 
 namespace {
 
-bool isAsciiLetter(char c)
+bool isBlank(char c)
 {
-    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r';
 }
 
-bool isAsciiLetterOrDigit(char c)
+// espeak-ng 1.51 overflows a buffer on its stack when it spells a long chain of letters each followed by
+// dots ("A.B.C." ..., "A..B..", "é.é.") of about 45 letters or more. Within a run without blanks, every
+// eighth dot that does not follow a digit becomes a space: the same length, so the map stands, and the
+// letters are still spelled. Decimal numbers keep their points.
+void breakDottedRuns(std::string& text)
 {
-    return isAsciiLetter(c) || (c >= '0' && c <= '9');
-}
-
-// espeak-ng 1.51 overflows a buffer on its stack when it spells a chain of single letters each followed
-// by a dot ("A.B.C." ...) of about 45 letters or more. Every eighth dot of such a chain becomes a space:
-// the same length, so the map stands, and the letters are still spelled.
-void breakLetterChains(std::string& text)
-{
-    constexpr std::size_t kLettersAtOnce = 8;
-    std::size_t chain = 0;
+    constexpr int kDotsAtOnce = 8;
+    int dots = 0;
     for (std::size_t i = 0; i < text.size(); ++i) {
-        const bool chained = isAsciiLetter(text[i]) && i + 1 < text.size() && text[i + 1] == '.'
-            && (i == 0 || !isAsciiLetterOrDigit(text[i - 1]));
-        if (!chained) {
-            chain = 0;
-            continue;
+        if (isBlank(text[i])) {
+            dots = 0;
+        } else if (text[i] == '.' && i > 0 && !(text[i - 1] >= '0' && text[i - 1] <= '9') && ++dots == kDotsAtOnce) {
+            text[i] = ' ';
+            dots = 0;
         }
-        if (++chain % kLettersAtOnce == 0)
-            text[i + 1] = ' ';
-        ++i;
     }
 }
 
@@ -73,7 +66,7 @@ std::string speakableText(std::string_view utf8, SourceMap* map)
     }
     if (map)
         map->finish(out.size(), utf8.size());
-    breakLetterChains(out);
+    breakDottedRuns(out);
     return out;
 }
 

@@ -16,7 +16,7 @@ namespace msc {
 bool isSpeakable(char32_t c);
 
 // The UTF-8 text with every character that is not speakable turned into a
-// space, and long chains of dotted single letters broken up; with a map,
+// space, and long chains of dotted letters broken up; with a map,
 // where each character of the result came from.
 std::string speakableText(std::string_view utf8, SourceMap* map = nullptr);
 

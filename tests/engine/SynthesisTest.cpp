@@ -210,7 +210,7 @@ TEST_F(SynthesisTest, MixedScriptsAndOddTextsComplete)
     }
 }
 
-// espeak-ng itself overflows its stack on a long chain of dotted single letters; the engine breaks such
+// espeak-ng itself overflows its stack on a long chain of dotted letters; the engine breaks such
 // chains before they reach it, so they are spelled instead of ending the process.
 TEST_F(SynthesisTest, LongChainsOfDottedLettersAreSpelled)
 {
@@ -220,7 +220,8 @@ TEST_F(SynthesisTest, LongChainsOfDottedLettersAreSpelled)
             text += unit;
         return text;
     };
-    for (const std::string& text : {repeated("A.", 400), repeated("a.b.c.d.", 400), "VIP和" + repeated("X.", 300)}) {
+    for (const std::string& text : {repeated("A.", 400), repeated("a.b.c.d.", 400), "VIP和" + repeated("X.", 300),
+                                    repeated("A..", 400), repeated("\xC3\xA9.", 400)}) {
         SCOPED_TRACE(text.substr(0, 12));
         const auto run = synthesize(params(), text);
         EXPECT_TRUE(run.complete());
