@@ -32,8 +32,9 @@ bool isBlank(char c)
 }
 
 // espeak-ng 1.51 overflows a buffer on its stack when it spells a long chain of letters each followed by
-// dots ("A.B.C." ..., "A..B..", "é.é.") of about 45 letters or more. Within a run without blanks, every
-// eighth dot that does not follow a digit becomes a space: the same length, so the map stands, and the
+// dots ("A.B.C." ..., "A..B..", "é.é.") of about 45 letters or more in one clause; a space, a comma or a
+// semicolon between them does not stop it, a line break does. Within a run without blanks, every eighth
+// dot that does not follow a digit becomes a line break: the same length, so the map stands, and the
 // letters are still spelled. Decimal numbers keep their points.
 void breakDottedRuns(std::string& text)
 {
@@ -43,7 +44,7 @@ void breakDottedRuns(std::string& text)
         if (isBlank(text[i])) {
             dots = 0;
         } else if (text[i] == '.' && i > 0 && !(text[i - 1] >= '0' && text[i - 1] <= '9') && ++dots == kDotsAtOnce) {
-            text[i] = ' ';
+            text[i] = '\n';
             dots = 0;
         }
     }
