@@ -50,6 +50,22 @@ void breakDottedRuns(std::string& text)
     }
 }
 
+// A dot that starts a word before a letter (".A", ".NET") is another such fault: about a hundred of them in
+// one text overflow the same buffer, whatever stands between them. From the sixteenth on, such a dot
+// becomes a space; the first ones, which real texts have, are left to be read.
+void blankLeadingDots(std::string& text)
+{
+    constexpr int kLeadingDotsKept = 15;
+    int seen = 0;
+    for (std::size_t i = 0; i + 1 < text.size(); ++i) {
+        const bool startsWord = i == 0 || isBlank(text[i - 1]);
+        const unsigned char next = static_cast<unsigned char>(text[i + 1]);
+        const bool letterFollows = (next >= 'A' && next <= 'Z') || (next >= 'a' && next <= 'z') || next >= 0x80;
+        if (text[i] == '.' && startsWord && letterFollows && ++seen > kLeadingDotsKept)
+            text[i] = ' ';
+    }
+}
+
 } // namespace
 
 std::string speakableText(std::string_view utf8, SourceMap* map)
@@ -68,6 +84,7 @@ std::string speakableText(std::string_view utf8, SourceMap* map)
     if (map)
         map->finish(out.size(), utf8.size());
     breakDottedRuns(out);
+    blankLeadingDots(out);
     return out;
 }
 
