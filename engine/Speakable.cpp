@@ -50,18 +50,16 @@ void breakDottedRuns(std::string& text)
     }
 }
 
-// A dot that starts a word before a letter (".A", ".NET") is another such fault: about a hundred of them in
-// one text overflow the same buffer, whatever stands between them. From the sixteenth on, such a dot
-// becomes a space; the first ones, which real texts have, are left to be read.
+// A dot that starts a word before a letter (".A", ".é") is another such fault: a dozen of them before
+// accented letters, a hundred before plain ones, overflow the same buffer in one text, whatever stands
+// between them. Such a dot becomes a space (".NET" is read as "NET").
 void blankLeadingDots(std::string& text)
 {
-    constexpr int kLeadingDotsKept = 15;
-    int seen = 0;
     for (std::size_t i = 0; i + 1 < text.size(); ++i) {
         const bool startsWord = i == 0 || isBlank(text[i - 1]);
         const unsigned char next = static_cast<unsigned char>(text[i + 1]);
         const bool letterFollows = (next >= 'A' && next <= 'Z') || (next >= 'a' && next <= 'z') || next >= 0x80;
-        if (text[i] == '.' && startsWord && letterFollows && ++seen > kLeadingDotsKept)
+        if (text[i] == '.' && startsWord && letterFollows)
             text[i] = ' ';
     }
 }

@@ -220,9 +220,9 @@ TEST_F(SynthesisTest, LongChainsOfDottedLettersAreSpelled)
             text += unit;
         return text;
     };
-    for (const std::string& text :
-         {repeated("A.", 2000), repeated("a.b.c.d.", 2000), "VIP和" + repeated("X.", 2000), repeated("A..", 2000),
-          repeated("\xC3\xA9..", 2000), repeated(".A\n", 2000), repeated(".A ", 2000), repeated("..A", 2000)}) {
+    for (const std::string& text : {repeated("A.", 2000), repeated("a.b.c.d.", 2000), "VIP和" + repeated("X.", 2000),
+                                    repeated("A..", 2000), repeated("\xC3\xA9..", 2000), repeated(".A\n", 2000),
+                                    repeated(".A ", 2000), repeated("..A", 2000), repeated("..\xC3\xA9", 2000)}) {
         SCOPED_TRACE(text.substr(0, 12));
         const auto run = synthesize(params(), text);
         EXPECT_TRUE(run.complete());
