@@ -24,6 +24,48 @@ bool isSpeakable(char32_t c)
         (c >= 0x20000 && c <= 0x3134F); // CJK extensions B and beyond
 }
 
+namespace {
+
+bool isBlank(char c)
+{
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r';
+}
+
+// espeak-ng 1.51 overflows a buffer on its stack when it spells a long chain of letters each followed by
+// dots ("A.B.C." ..., "A..B..", "é.é.") of about 45 letters or more in one clause; a space, a comma or a
+// semicolon between them does not stop it, a line break does. Within a run without blanks, every eighth
+// dot that does not follow a digit becomes a line break: the same length, so the map stands, and the
+// letters are still spelled. Decimal numbers keep their points.
+void breakDottedRuns(std::string& text)
+{
+    constexpr int kDotsAtOnce = 8;
+    int dots = 0;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (isBlank(text[i])) {
+            dots = 0;
+        } else if (text[i] == '.' && i > 0 && !(text[i - 1] >= '0' && text[i - 1] <= '9') && ++dots == kDotsAtOnce) {
+            text[i] = '\n';
+            dots = 0;
+        }
+    }
+}
+
+// A dot that starts a word before a letter (".A", ".é") is another such fault: a dozen of them before
+// accented letters, a hundred before plain ones, overflow the same buffer in one text, whatever stands
+// between them. Such a dot becomes a space (".NET" is read as "NET").
+void blankLeadingDots(std::string& text)
+{
+    for (std::size_t i = 0; i + 1 < text.size(); ++i) {
+        const bool startsWord = i == 0 || isBlank(text[i - 1]);
+        const unsigned char next = static_cast<unsigned char>(text[i + 1]);
+        const bool letterFollows = (next >= 'A' && next <= 'Z') || (next >= 'a' && next <= 'z') || next >= 0x80;
+        if (text[i] == '.' && startsWord && letterFollows)
+            text[i] = ' ';
+    }
+}
+
+} // namespace
+
 std::string speakableText(std::string_view utf8, SourceMap* map)
 {
     std::string out;
@@ -39,6 +81,8 @@ std::string speakableText(std::string_view utf8, SourceMap* map)
     }
     if (map)
         map->finish(out.size(), utf8.size());
+    breakDottedRuns(out);
+    blankLeadingDots(out);
     return out;
 }
 

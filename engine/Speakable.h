@@ -16,7 +16,8 @@ namespace msc {
 bool isSpeakable(char32_t c);
 
 // The UTF-8 text with every character that is not speakable turned into a
-// space; with a map, where each character of the result came from.
+// space, and long chains of dotted letters broken up; with a map,
+// where each character of the result came from.
 std::string speakableText(std::string_view utf8, SourceMap* map = nullptr);
 
 } // namespace msc

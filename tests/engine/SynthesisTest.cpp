@@ -210,4 +210,24 @@ TEST_F(SynthesisTest, MixedScriptsAndOddTextsComplete)
     }
 }
 
+// espeak-ng itself overflows its stack on a long chain of dotted letters; the engine breaks such
+// chains before they reach it, so they are spelled instead of ending the process.
+TEST_F(SynthesisTest, LongChainsOfDottedLettersAreSpelled)
+{
+    const auto repeated = [](const std::string& unit, std::size_t bytes) {
+        std::string text;
+        while (text.size() + unit.size() <= bytes)
+            text += unit;
+        return text;
+    };
+    for (const std::string& text : {repeated("A.", 2000), repeated("a.b.c.d.", 2000), "VIP和" + repeated("X.", 2000),
+                                    repeated("A..", 2000), repeated("\xC3\xA9..", 2000), repeated(".A\n", 2000),
+                                    repeated(".A ", 2000), repeated("..A", 2000), repeated("..\xC3\xA9", 2000)}) {
+        SCOPED_TRACE(text.substr(0, 12));
+        const auto run = synthesize(params(), text);
+        EXPECT_TRUE(run.complete());
+        EXPECT_GT(seconds(run.pcm), 5.0); // spelled, not dropped
+    }
+}
+
 } // namespace

@@ -78,8 +78,12 @@ TEST(ResultJobTest, NoResultIsHandedOverAfterCancelOrARestart)
             job.start(slowWork(2, 0ms), record);
         else
             job.cancel();
-        EXPECT_LT(Clock::now() - asked, 100ms);
-        QTest::qWait(200);
+        // Far less than the first work's ten seconds, even on a loaded machine under the sanitizers.
+        EXPECT_LT(Clock::now() - asked, 2s);
+        if (row.restart) {
+            ASSERT_TRUE(QTest::qWaitFor([&] { return !job.running(); }, 5000));
+        }
+        QTest::qWait(200); // time for a dropped result to show, were it handed over
         EXPECT_EQ(results, row.restart ? std::vector<int>{2} : std::vector<int>{});
         EXPECT_FALSE(job.running());
     }
