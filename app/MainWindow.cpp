@@ -98,15 +98,19 @@ void MainWindow::ImportTextFile()
     FileDialogRequest request;
     request.filter = gbk("文本文档(*.txt)|*.txt");
     const std::optional<std::filesystem::path> chosen = dialogs_.chooseFile(request);
-    if (!chosen)
-        return;
-    const TextFileContent content = loadTextFile(*chosen);
+    if (chosen && ImportTextFileAt(*chosen))
+        dialogs_.rememberDirectory(*chosen);
+}
+
+bool MainWindow::ImportTextFileAt(const std::filesystem::path& file)
+{
+    const TextFileContent content = loadTextFile(file);
     if (!content.read) {
-        dialogs_.showWarning(gbk("无法读取文件：") + gbk(chosen->string()) + gbk("\r\n原因：") + content.failure);
-        return;
+        dialogs_.showWarning(gbk("无法读取文件：") + gbk(file.string()) + gbk("\r\n原因：") + content.failure);
+        return false;
     }
     setTextWithinLimit(withBoxLineBreaks(toQString(content.text)), content.whole);
-    dialogs_.rememberDirectory(*chosen);
+    return true;
 }
 
 void MainWindow::setTextWithinLimit(const QString& text, bool whole)

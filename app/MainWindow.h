@@ -5,6 +5,7 @@
 
 #include <QWidget>
 
+#include <filesystem>
 #include <functional>
 #include <optional>
 
@@ -67,6 +68,8 @@ public:
     void ClearText();
     void PasteText();
     void ImportTextFile();
+    // What "导入TXT文本" does with the file chosen in its dialog; false when it could not be read.
+    bool ImportTextFileAt(const std::filesystem::path& file);
     void OnStatusBarPressed(int x, int y, Qt::MouseButtons buttons);
 
     // Later parts attach here: the feedback window opened from the status bar, and the close query.

@@ -21,9 +21,6 @@ public:
     void RebuildVoiceList();
     void RebuildCompressionLevels();
 
-    // Splits a voice table into entries (CR LF) and fields ("|"); a CR LF at the very end adds no entry.
-    static std::vector<VoiceEntry> parseTable(std::string_view utf8Table, bool languageTable);
-
 private:
     const OptionLists& lists_;
     std::vector<VoiceEntry>& voiceList_;

@@ -8,6 +8,7 @@
 #include "platform/Dialogs.h"
 #include "platform/EditText.h"
 #include "platform/ProgramPaths.h"
+#include "platform/SettingsPlace.h"
 #include "platform/TextCodec.h"
 
 #include <QComboBox>
@@ -80,19 +81,6 @@ int parseIndex(const std::string& text)
     return static_cast<int>(negative ? std::max(-value, -(1LL << 31)) : std::min(value, (1LL << 31) - 1));
 }
 
-bool directoryWritable(const std::filesystem::path& directory)
-{
-    // Permission bits say nothing for root; only an actual creation tells.
-    const std::string probe = (directory / ".langque-write-probe-XXXXXX").string();
-    std::string name = probe;
-    const int fd = mkstemp(name.data());
-    if (fd < 0)
-        return false;
-    close(fd);
-    unlink(name.c_str());
-    return true;
-}
-
 // The modification time of a regular file (a link followed); nullopt for anything else.
 std::optional<struct timespec> regularFileTime(const std::filesystem::path& file)
 {
@@ -113,14 +101,11 @@ SettingsFile::SettingsFile(QWidget& window, Dialogs& dialogs, const ProgramPaths
                            std::function<void()> updateCharCount)
     : window_(window), dialogs_(dialogs), updateCharCount_(std::move(updateCharCount))
 {
-    const std::filesystem::path beside = paths.programDirectory() / "config.ini";
-    const std::filesystem::path user = paths.userConfigDirectory() / "config.ini";
-    // An installed copy's directory belongs to the system's package tools: even root, who could
-    // write it, keeps the settings in the user's directory, and a config.ini there is only read.
-    besideWritable_ = !paths.installedCopy();
-    programDirectoryWritable_ = besideWritable_ && directoryWritable(paths.programDirectory());
-    path_ = programDirectoryWritable_ ? beside : user;
-    otherPath_ = programDirectoryWritable_ ? user : beside;
+    const SettingsPlace place = FindSettingsPlace(paths);
+    path_ = place.saved;
+    otherPath_ = place.other;
+    programDirectoryWritable_ = place.programDirectoryWritable;
+    besideWritable_ = place.besideWritable;
 }
 
 std::filesystem::path SettingsFile::LoadedFilePath() const

@@ -1,4 +1,6 @@
 #include "app/ProgramGraph.h"
+#include "cli/CommandLineOptions.h"
+#include "cli/CommandLineRun.h"
 #include "net/HttpRequest.h"
 #include "net/OutsideHosts.h"
 #include "net/RandomText.h"
@@ -24,12 +26,15 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <string>
+#include <vector>
 
 namespace {
 
-// The composition root: picks the real adapters and runs the message loop until the main window is gone.
-// The program's life from the application object to the window's end; every object of it is gone on return.
-int runWindow(int argc, char** argv)
+// The composition root of the window: picks the real adapters and runs the message loop until the main window
+// is gone. The program's life from the application object to the window's end; every object of it is gone on
+// return.
+int runWindow(int argc, char** argv, const std::vector<std::string>& arguments, ProgramFace face)
 {
     QApplication application(argc, argv);
     QApplication::setStyle(QStringLiteral("Fusion"));
@@ -79,6 +84,9 @@ int runWindow(int argc, char** argv)
     program.PlaceWindow();
     window.show();
     program.OnMainWindowCreated();
+    // A file handed over by a desktop launcher is imported as "导入TXT文本" imports it.
+    if (face == ProgramFace::WindowWithFile)
+        window.ImportTextFileAt(arguments.front());
     // A signal that arrives while the window waits for an answer ends that wait at once.
     onTerminationSignal([&window] { window.close(); }, cancelAllTransfers);
     const int status = QApplication::exec();
@@ -87,11 +95,21 @@ int runWindow(int argc, char** argv)
     return status;
 }
 
+int runCommandLine(int argc, char** argv, const std::vector<std::string>& arguments)
+{
+    QCoreApplication application(argc, argv);
+    return RunCommandLine(arguments, SystemPaths(), OutsideHosts::fromEnvironment());
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
-    const int status = runWindow(argc, argv);
+    const std::vector<std::string> arguments(argv + 1, argv + argc);
+    const ProgramFace face = ChooseFace(arguments);
+    // Decided before any widget exists: the command line needs no display.
+    const int status = face == ProgramFace::CommandLine ? runCommandLine(argc, argv, arguments)
+                                                        : runWindow(argc, argv, arguments, face);
     // Withdrawn requests' workers are let end before the process does. One that has not ended by then may
     // still be inside the TLS library, whose clean-up at exit would free what it uses: the process then
     // ends without the libraries' clean-ups. What the program keeps was saved when the window closed.

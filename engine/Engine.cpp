@@ -2,11 +2,13 @@
 
 #include <algorithm>
 #include <array>
+#include <optional>
 #include <string_view>
 
 #include "MandarinReader.h"
 #include "SpeechPlan.h"
 #include "SsmlFilter.h"
+#include "TextCut.h"
 #include "TextDecoder.h"
 #include "msc.h"
 
@@ -211,6 +213,31 @@ const char* Engine::textReading(const char* sessionId, const char* text, unsigne
         return nullptr;
     session->reading = spokenText(segments);
     return session->reading.c_str();
+}
+
+int Engine::textCut(const char* sessionId, const char* text, unsigned textLength, unsigned maxBytes, unsigned& cut)
+{
+    cut = 0;
+    int error = MSC_OK;
+    std::shared_ptr<Session> session;
+    Lexicons lexicons;
+    {
+        std::lock_guard lock(mutex_);
+        session = find(sessionId, error);
+        if (!session)
+            return error;
+        lexicons = lexicons_;
+    }
+    // Four bytes hold any character of any encoding the engine reads.
+    if (!text || textLength == 0 || maxBytes < 4)
+        return MSC_ERROR_INVALID_PARAMETER;
+    const SessionParams& params = session->params;
+    std::optional<MandarinReader> reader;
+    if (lexicons.builtIn)
+        reader.emplace(*lexicons.builtIn, lexicons.user.get());
+    cut = static_cast<unsigned>(msc::textCut(std::string_view(text, textLength), params.encoding, params.ssml, maxBytes,
+                                             reader ? &*reader : nullptr));
+    return MSC_OK;
 }
 
 int Engine::setUserLexicon(const char* path, unsigned& entries, unsigned& skippedLines)

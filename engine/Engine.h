@@ -28,6 +28,8 @@ public:
     int setUserLexicon(const char* path, unsigned& entries, unsigned& skippedLines);
     // msc_TextReading: what the session would say for the text, as text.
     const char* textReading(const char* sessionId, const char* text, unsigned textLength, int& error);
+    // msc_TextCut: the length of the first piece of a text too long for one go.
+    int textCut(const char* sessionId, const char* text, unsigned textLength, unsigned maxBytes, unsigned& cut);
     // msc_AudioTextOffset: how far in the session's text the audio handed out has come.
     int audioTextOffset(const char* sessionId, unsigned& offset);
 

@@ -109,6 +109,16 @@ MSC_API const char* msc_TextReading(const char* sessionId, const char* text, uns
     return reading;
 }
 
+MSC_API int msc_TextCut(const char* sessionId, const char* text, unsigned int textLen, unsigned int maxBytes,
+                        unsigned int* cutLen)
+{
+    unsigned cut = 0;
+    const int error = guarded([&] { return msc::theEngine().textCut(sessionId, text, textLen, maxBytes, cut); });
+    if (cutLen)
+        *cutLen = error == MSC_OK ? cut : 0;
+    return error;
+}
+
 MSC_API int msc_AudioTextOffset(const char* sessionId, unsigned int* textOffset)
 {
     unsigned offset = 0;

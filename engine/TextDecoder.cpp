@@ -77,13 +77,17 @@ std::size_t unlikelyCharacters(std::string_view utf8)
 // mark, when the bytes are not GB18030, or when it reads as fewer odd
 // characters than GB18030 does (UTF-8 Chinese read as GB18030 turns into
 // kana, private-use and rare characters).
+bool readsBetterAsUtf8(std::string_view bytes, bool isGb18030, const std::string& gb18030)
+{
+    return isValidUtf8(bytes)
+        && (!isGb18030 || bytes.starts_with(kByteOrderMark) || unlikelyCharacters(bytes) < unlikelyCharacters(gb18030));
+}
+
 bool decodeAuto(std::string_view bytes, std::string& out)
 {
     std::string gb18030;
     const bool isGb18030 = convert(bytes, "GB18030", gb18030);
-    if (isValidUtf8(bytes)
-        && (!isGb18030 || bytes.starts_with(kByteOrderMark)
-            || unlikelyCharacters(bytes) < unlikelyCharacters(gb18030))) {
+    if (readsBetterAsUtf8(bytes, isGb18030, gb18030)) {
         out.assign(bytes);
         return true;
     }
@@ -129,6 +133,13 @@ SourceMap characterMap(std::string_view bytes, const char* from)
 }
 
 } // namespace
+
+TextEncoding autoEncoding(std::string_view bytes)
+{
+    std::string gb18030;
+    const bool isGb18030 = convert(bytes, "GB18030", gb18030);
+    return readsBetterAsUtf8(bytes, isGb18030, gb18030) ? TextEncoding::Utf8 : TextEncoding::Gb18030;
+}
 
 int decodeText(std::string_view bytes, TextEncoding encoding, std::string& utf8, SourceMap* map)
 {

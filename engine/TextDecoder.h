@@ -15,4 +15,7 @@ namespace msc {
 // from in bytes.
 int decodeText(std::string_view bytes, TextEncoding encoding, std::string& utf8, SourceMap* map = nullptr);
 
+// What AUTO reads the bytes as: Utf8 or Gb18030.
+TextEncoding autoEncoding(std::string_view bytes);
+
 } // namespace msc

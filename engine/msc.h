@@ -1,7 +1,8 @@
 /* The speech engine library: offline text to speech behind six C functions,
- * with two more for the Chinese voices' reading (msc_SetUserLexicon,
- * msc_TextReading) and one that tells how far the audio has come
- * (msc_AudioTextOffset), which a caller may do without.
+ * with more for the Chinese voices' reading (msc_SetUserLexicon,
+ * msc_TextReading), one that tells how far the audio has come
+ * (msc_AudioTextOffset) and one for long texts (msc_TextCut), which a caller
+ * may do without.
  *
  * One process-wide engine. Calls may come from any thread: every use of the
  * speech back end is serialised inside the library. Each session keeps its own
@@ -178,6 +179,27 @@ MSC_API int msc_SetUserLexicon(const char* path, unsigned int* entries, unsigned
  *   the next msc_TextReading for the session, its QTTSSessionEnd or QTTSFini;
  *   null on failure. */
 MSC_API const char* msc_TextReading(const char* sessionId, const char* text, unsigned int textLen, int* errorCode);
+
+/* msc_TextCut: where to cut a text longer than a session takes in one go, so
+ * that each piece, put on its own, is read as it would be in the whole text.
+ * text, textLen: the rest of the text, encoded as the session's "tte" says;
+ *   textLen may exceed max_text_size: only the first maxBytes + 64 bytes are
+ *   looked at.
+ * maxBytes: the most bytes the first piece may hold, at least 4.
+ * cutLen (may be null): receives the first piece's length in bytes, between
+ *   1 and maxBytes, or textLen when the whole text fits; 0 on failure. The
+ *   piece ends after the last sentence end within maxBytes (。！？!? … or a
+ *   line break, with the closing quotes, brackets and blanks after it); else
+ *   after the last clause end (，、；：,;:); else at the last character
+ *   boundary that is inside no word of the session's lexicons (the user's
+ *   included) and no run of digits and letters (3.14, PM2.5); else at the last
+ *   character boundary. An ASCII mark followed at once by a letter or digit
+ *   ends nothing. Never inside a character, nor inside SSML markup for
+ *   "ttp=ssml".
+ * Returns 0, MSC_ERROR_NOT_INITIALIZED, MSC_ERROR_UNKNOWN_SESSION or
+ *   MSC_ERROR_INVALID_PARAMETER (null text, textLen 0, maxBytes below 4). */
+MSC_API int msc_TextCut(const char* sessionId, const char* text, unsigned int textLen, unsigned int maxBytes,
+                        unsigned int* cutLen);
 
 /* msc_AudioTextOffset: how far in the session's current text the audio
  * handed out so far by QTTSAudioGet has come.

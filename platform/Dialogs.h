@@ -8,7 +8,8 @@
 struct FileDialogRequest {
     bool save = false;
     std::string fileName;
-    // One description and one pattern joined by "|", e.g. "文本文档(*.txt)|*.txt".
+    // One description and one pattern joined by "|", e.g. "文本文档(*.txt)|*.txt"; more such pairs may
+    // follow, each after a "|", the first being the type first offered.
     std::string filter;
     // Empty keeps the directory the dialog last started in.
     std::filesystem::path directory;

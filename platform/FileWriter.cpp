@@ -114,68 +114,107 @@ bool putInPlace(const std::string& written, const std::filesystem::path& target,
 
 } // namespace
 
-FileWriteResult WriteWholeFile(const std::filesystem::path& target, std::string_view bytes,
-                               const FileWriteOptions& options)
+ReplacingFile::~ReplacingFile()
 {
-    std::filesystem::path file = target;
-    if (!options.sharedDirectory && !options.exclusive) {
+    abandon();
+}
+
+FileWriteResult ReplacingFile::open(const std::filesystem::path& target, const FileWriteOptions& options)
+{
+    abandon();
+    exclusive_ = options.exclusive;
+    owner_.reset();
+    file_ = target;
+    if (!options.sharedDirectory && !options.exclusive && !options.replaceLink) {
         int error = 0;
         const auto followed = followLinks(target, error);
         if (!followed)
             return failure(error, target.string());
-        file = *followed;
+        file_ = *followed;
     }
 
-    mode_t mode = options.mode ? *options.mode : (options.sharedDirectory ? 0600 : defaultMode());
-    std::optional<std::pair<uid_t, gid_t>> owner;
+    const bool newIsPrivate = options.sharedDirectory;
+    mode_ = options.mode ? *options.mode : (newIsPrivate ? 0600 : defaultMode());
     struct stat existing {};
-    if (::lstat(file.c_str(), &existing) == 0) {
+    if (::lstat(file_.c_str(), &existing) == 0) {
         if (options.exclusive)
-            return failure(EEXIST, file.string());
+            return failure(EEXIST, file_.string());
         if (S_ISDIR(existing.st_mode))
-            return failure(EISDIR, file.string());
-        // A link here is one planted in a shared directory: the rename replaces the link itself.
+            return failure(EISDIR, file_.string());
+        // A link here is one that is replaced, never followed: the rename puts the file in its place.
         if (!S_ISREG(existing.st_mode) && !S_ISLNK(existing.st_mode))
-            return {EINVAL, file.string() + ": not a regular file", true};
+            return {EINVAL, file_.string() + ": not a regular file", true};
         // What is found in a shared directory may be anyone's: its mode and owner are not taken over.
         if (S_ISREG(existing.st_mode) && !options.sharedDirectory) {
             if (!options.mode)
-                mode = existing.st_mode & 07777;
-            owner = std::make_pair(existing.st_uid, existing.st_gid);
+                mode_ = existing.st_mode & 07777;
+            owner_ = std::make_pair(existing.st_uid, existing.st_gid);
         }
     } else if (errno != ENOENT) {
-        return failure(errno, file.string());
+        return failure(errno, file_.string());
     }
 
-    const std::filesystem::path directory = file.parent_path();
-    const std::string prefix = "." + file.filename().string() + ".";
+    const std::filesystem::path directory = file_.parent_path();
+    const std::string prefix = "." + file_.filename().string() + ".";
     RemoveStaleTemporaries(directory, prefix);
     std::string name = (directory / (prefix + "XXXXXX")).string();
-    const int fd = CreateLockedTemporary(name);
-    if (fd < 0)
+    // Created exclusively under a fresh name, so nothing planted at a temporary name is followed; locked
+    // while it is written, so that it is never taken for a dead writer's leftover.
+    fd_ = CreateLockedTemporary(name);
+    if (fd_ < 0)
         return failure(errno, directory.empty() ? std::string(".") : directory.string());
-
-    const auto abandon = [&](int error) {
-        ::close(fd);
-        ::unlink(name.c_str());
-        return failure(error, file.string());
-    };
-    if (!WriteAllBytes(fd, bytes))
-        return abandon(errno);
-    // Root saving a user's file leaves it the user's; anyone else cannot give a file away and keeps it.
-    if (owner && ::geteuid() == 0 && ::fchown(fd, owner->first, owner->second) != 0)
-        return abandon(errno);
-    if (::fchmod(fd, mode) != 0)
-        return abandon(errno);
-    if (::fsync(fd) != 0)
-        return abandon(errno);
-    // Renamed while still open, and so still locked: until then it is a live writer's, never a leftover.
-    if (!putInPlace(name, file, options.exclusive))
-        return abandon(errno);
-    // The bytes are on the disk already; a failing close loses nothing.
-    ::close(fd);
-    syncDirectory(directory);
+    written_ = name;
     return {};
+}
+
+FileWriteResult ReplacingFile::fail(int error)
+{
+    abandon();
+    return failure(error, file_.string());
+}
+
+FileWriteResult ReplacingFile::commit()
+{
+    if (fd_ < 0)
+        return failure(EBADF, file_.string());
+    // Root saving a user's file leaves it the user's; anyone else cannot give a file away and keeps it.
+    if (owner_ && ::geteuid() == 0 && ::fchown(fd_, owner_->first, owner_->second) != 0)
+        return fail(errno);
+    if (::fchmod(fd_, mode_) != 0)
+        return fail(errno);
+    if (::fsync(fd_) != 0)
+        return fail(errno);
+    // Renamed while still open, and so still locked: until then it is a live writer's, never a leftover.
+    if (!putInPlace(written_, file_, exclusive_))
+        return fail(errno);
+    // The bytes are on the disk already; a failing close loses nothing.
+    const int fd = fd_;
+    fd_ = -1;
+    ::close(fd);
+    syncDirectory(file_.parent_path());
+    written_.clear();
+    return {};
+}
+
+void ReplacingFile::abandon()
+{
+    if (fd_ >= 0) {
+        ::close(fd_);
+        fd_ = -1;
+        ::unlink(written_.c_str());
+    }
+    written_.clear();
+}
+
+FileWriteResult WriteWholeFile(const std::filesystem::path& target, std::string_view bytes,
+                               const FileWriteOptions& options)
+{
+    ReplacingFile file;
+    if (FileWriteResult opened = file.open(target, options); !opened)
+        return opened;
+    if (!WriteAllBytes(file.descriptor(), bytes))
+        return file.fail(errno);
+    return file.commit();
 }
 
 int CreateLockedTemporary(std::string& pattern)

@@ -5,6 +5,7 @@
 #include <string>
 #include <string_view>
 #include <sys/types.h>
+#include <utility>
 
 // How a whole-file write treats what is already at the target.
 struct FileWriteOptions {
@@ -17,6 +18,9 @@ struct FileWriteOptions {
     // Only a new file: when anything, a link included, is at the target already the write fails
     // with EEXIST and leaves it alone, even one that appears while the file is written.
     bool exclusive = false;
+    // A link at the target is replaced by the file, never followed, as in a shared directory; the
+    // rules for modes and owners stay those of the user's own files.
+    bool replaceLink = false;
 };
 
 // The outcome of a write: the system's error number (0 on success) and what failed, in UTF-8.
@@ -38,6 +42,40 @@ std::string fileWriteFailureText(const FileWriteResult& result);
 // behind are removed first (RemoveStaleTemporaries).
 FileWriteResult WriteWholeFile(const std::filesystem::path& target, std::string_view bytes,
                                const FileWriteOptions& options = {});
+
+// A whole file written as a stream, under the rules of WriteWholeFile: the bytes go to a new file
+// under a unique name beside the target, and only commit() flushes it to the disk and renames it
+// over the target. Until then, and for good when commit() is never reached (a failure, an
+// interruption), the target stays as it was: the unfinished file is removed by abandon() and the
+// destructor.
+class ReplacingFile {
+public:
+    ReplacingFile() = default;
+    ~ReplacingFile();
+    ReplacingFile(const ReplacingFile&) = delete;
+    ReplacingFile& operator=(const ReplacingFile&) = delete;
+
+    // Checks the target and creates the new file; nothing is written to the target yet.
+    FileWriteResult open(const std::filesystem::path& target, const FileWriteOptions& options = {});
+    // The new file, open for reading and writing; -1 when none is open.
+    int descriptor() const { return fd_; }
+    // The file that commit() replaces (a link at the target followed where the options say so).
+    const std::filesystem::path& file() const { return file_; }
+    // The new file's own name while it is open.
+    const std::string& temporaryPath() const { return written_; }
+    FileWriteResult commit();
+    void abandon();
+    // Abandons the file and reports the error number as the failure of writing it.
+    FileWriteResult fail(int error);
+
+private:
+    int fd_ = -1;
+    std::string written_;
+    std::filesystem::path file_;
+    mode_t mode_ = 0;
+    std::optional<std::pair<uid_t, gid_t>> owner_;
+    bool exclusive_ = false;
+};
 
 // Writes every byte to the open descriptor, going on after interruptions; false on an error.
 bool WriteAllBytes(int fd, std::string_view bytes);

@@ -14,18 +14,29 @@ QString captionOrDefault(const std::string& caption)
     return caption.empty() ? QStringLiteral("信息：") : toQString(caption);
 }
 
-// "desc|*.ext" to Qt's "desc (*.ext)"; a description that already names its pattern stays as it is.
+// "desc|*.ext|desc|*.ext" to Qt's "desc (*.ext);;desc (*.ext)"; a description that already names its
+// pattern stays as it is.
 QString qtFilter(const std::string& filter)
 {
-    const QString text = toQString(filter);
-    const qsizetype bar = text.indexOf(u'|');
-    if (bar < 0)
-        return text;
-    const QString description = text.left(bar);
-    const QString pattern = text.mid(bar + 1);
-    if (description.contains(u'(' + pattern + u')'))
-        return description;
-    return description + QStringLiteral(" (") + pattern + QLatin1Char(')');
+    const QStringList parts = toQString(filter).split(u'|');
+    QStringList filters;
+    for (qsizetype i = 0; i < parts.size(); i += 2) {
+        const QString& description = parts[i];
+        const QString pattern = i + 1 < parts.size() ? parts[i + 1] : QString();
+        if (pattern.isEmpty() || description.contains(u'(' + pattern + u')'))
+            filters << description;
+        else
+            filters << description + QStringLiteral(" (") + pattern + QLatin1Char(')');
+    }
+    return filters.join(QStringLiteral(";;"));
+}
+
+// "*.ext" of a Qt filter's parentheses, as a suffix for a name typed without one.
+QString filterSuffix(const QString& qtFilter)
+{
+    const qsizetype dot = qtFilter.lastIndexOf(QStringLiteral("*."));
+    const qsizetype close = qtFilter.indexOf(u')', dot);
+    return dot < 0 || close < 0 ? QString() : qtFilter.mid(dot + 2, close - dot - 2);
 }
 
 } // namespace
@@ -70,7 +81,13 @@ std::optional<std::filesystem::path> QtDialogs::chooseFile(const FileDialogReque
     dialog.setProxyModel(new FileListDates(&dialog));
     dialog.setAcceptMode(request.save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
     dialog.setFileMode(request.save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
-    dialog.setNameFilter(qtFilter(request.filter));
+    dialog.setNameFilters(qtFilter(request.filter).split(QStringLiteral(";;")));
+    // A name typed without a type gets the one chosen in the list.
+    if (request.save) {
+        dialog.setDefaultSuffix(filterSuffix(dialog.selectedNameFilter()));
+        QObject::connect(&dialog, &QFileDialog::filterSelected, &dialog,
+                         [&dialog](const QString& chosen) { dialog.setDefaultSuffix(filterSuffix(chosen)); });
+    }
     if (!lastDirectory_.empty())
         dialog.setDirectory(QString::fromStdString(lastDirectory_.string()));
     if (!request.fileName.empty())

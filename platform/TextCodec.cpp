@@ -239,6 +239,19 @@ std::optional<std::string> convert(std::string_view bytes, Encoding from, Encodi
     return out;
 }
 
+size_t completeCharactersLength(std::string_view bytes, Encoding encoding)
+{
+    // The longest character of any of the encodings has four bytes.
+    constexpr size_t kLongest = 4;
+    for (size_t pos = 0; pos < bytes.size();) {
+        const Character character = characterAt(encoding, bytes, pos);
+        if (!character.wellFormed && pos + kLongest > bytes.size())
+            return pos;
+        pos = character.end;
+    }
+    return bytes.size();
+}
+
 std::string gbk(std::string_view utf8Text)
 {
     return convert(utf8Text, Encoding::Utf8, Encoding::Gbk, Unmappable::Replace).value_or(std::string());

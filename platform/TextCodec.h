@@ -29,6 +29,12 @@ enum class Unmappable {
 // system lacks the converter). NUL bytes are characters like any other.
 std::optional<std::string> convert(std::string_view bytes, Encoding from, Encoding to, Unmappable rule);
 
+// The length of the longest start of the bytes that ends at a character boundary of the encoding, so that a
+// text read in parts converts part by part: only a character that the end of the bytes may have cut (the
+// start of a well-formed one, or what begins within its last three bytes and is not well-formed yet) is
+// left for the next part.
+size_t completeCharactersLength(std::string_view bytes, Encoding encoding);
+
 // UTF-8 to GBK; a character GBK cannot hold becomes "?".
 std::string gbk(std::string_view utf8Text);
 // GBK to UTF-8; a byte sequence that is not GBK (nor GB18030) becomes U+FFFD.

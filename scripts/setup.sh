@@ -9,7 +9,8 @@ packages=(
   libgtest-dev libgmock-dev
   # program
   qt6-base-dev qt6-multimedia-dev qt6-qpa-plugins libqt6multimedia6
-  libcurl4-openssl-dev libssl-dev libarchive-dev libmpg123-dev zlib1g-dev
+  libcurl4-openssl-dev libssl-dev libarchive-dev libmpg123-dev zlib1g-dev libsndfile1-dev libopus-dev libogg-dev
+  libmp3lame-dev
   fonts-wqy-microhei qt6-translations-l10n
   # engine library
   libespeak-ng-dev espeak-ng-data espeak-ng libsoxr-dev

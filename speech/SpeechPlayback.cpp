@@ -1,11 +1,11 @@
 #include "speech/SpeechPlayback.h"
 
 #include "platform/Dialogs.h"
-#include "platform/FileWriter.h"
 #include "platform/MediaCommands.h"
 #include "platform/SoundOutput.h"
 #include "platform/TextCodec.h"
 #include "platform/WavPlayer.h"
+#include "speech/AudioFileWriter.h"
 #include "speech/SpeechState.h"
 #include "speech/SynthesisView.h"
 
@@ -61,16 +61,20 @@ void SpeechPlayback::ExportSpeech()
     FileDialogRequest request;
     request.save = true;
     request.fileName = web ? gbk("合成语音.mp3") : gbk("合成语音.wav");
-    request.filter = web ? gbk("文本文档(*.mp3)|*.mp3") : gbk("文本文档(*.wav)|*.wav");
+    // The engine's speech may also be saved encoded, by the type chosen; the web voice's is its host's MP3.
+    request.filter = web ? gbk("文本文档(*.mp3)|*.mp3") : gbk(kEngineSpeechFilter);
     request.directory = exportDirectory_;
     const auto chosen = dialogs_.chooseFile(request);
     if (!chosen)
         return;
     const std::string shownPath = gbk(chosen->string());
-    const FileWriteResult written = WriteWholeFile(*chosen, bytes);
-    if (written) {
+    // A name of no known type keeps the WAV, as it always did.
+    const AudioFileFormat format =
+        web ? AudioFileFormat::Wav : AudioFileFormatFor(*chosen).value_or(AudioFileFormat::Wav);
+    const std::string failure = WriteAudioFile(*chosen, bytes, format);
+    if (failure.empty()) {
         dialogs_.rememberDirectory(*chosen);
         dialogs_.showMessage(gbk("导出成功:") + shownPath);
     } else
-        dialogs_.showWarning(gbk("导出失败:") + shownPath + gbk("\r\n原因：") + fileWriteFailureText(written));
+        dialogs_.showWarning(gbk("导出失败:") + shownPath + gbk("\r\n原因：") + failure);
 }

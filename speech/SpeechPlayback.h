@@ -10,6 +10,10 @@ class SynthesisView;
 class WavPlayer;
 struct SpeechState;
 
+// The save dialog's file types for the engine's speech (UTF-8): the WAV first, as it always was.
+inline constexpr const char* kEngineSpeechFilter =
+    "文本文档(*.wav)|*.wav|MP3 音频(*.mp3)|*.mp3|OGG 音频(*.ogg)|*.ogg|FLAC 音频(*.flac)|*.flac";
+
 // The one media alias of the program: the web route's MP3.
 inline const std::string kWebMediaAlias = "77";
 

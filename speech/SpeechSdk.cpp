@@ -1,6 +1,8 @@
 #include "speech/SpeechSdk.h"
 
 #include "speech/Logging.h"
+
+#include <algorithm>
 #include <dlfcn.h>
 
 namespace {
@@ -67,6 +69,7 @@ bool SpeechSdk::bind(void* handle)
     setUserLexicon_ = LOOK_UP(handle, msc_SetUserLexicon);
     textReading_ = LOOK_UP(handle, msc_TextReading);
     audioTextOffset_ = LOOK_UP(handle, msc_AudioTextOffset);
+    textCut_ = LOOK_UP(handle, msc_TextCut);
     return true;
 }
 
@@ -129,6 +132,17 @@ const char* SpeechSdk::textReading(const std::string& sessionId, const std::stri
         return nullptr;
     }
     return textReading_(sessionId.c_str(), text.c_str(), static_cast<unsigned int>(text.size()), errorCode);
+}
+
+int SpeechSdk::textCut(const std::string& sessionId, std::string_view text, unsigned int maxBytes, unsigned int* cutLen)
+{
+    if (cutLen)
+        *cutLen = 0;
+    if (!textCut_)
+        return loaded() ? kFunctionMissing : kSdkNotLoaded;
+    // Only the text's start is looked at; a text of 4 GiB or more is shown that far.
+    const auto length = static_cast<unsigned int>(std::min<std::size_t>(text.size(), 0xFFFFFFFFu));
+    return textCut_(sessionId.c_str(), text.data(), length, maxBytes, cutLen);
 }
 
 int SpeechSdk::audioTextOffset(const std::string& sessionId, unsigned int* offset)

@@ -4,15 +4,17 @@
 
 #include <filesystem>
 #include <string>
+#include <string_view>
 #include <vector>
 
 // The speech engine library, bound at run time by its six C functions. Without the library,
 // or with one of the functions missing, every call fails with kSdkNotLoaded: initialisation
 // fails and no session can begin, as if the engine had refused.
 //
-// Three more functions are bound when the library has them (an older one lacks them, and is
-// used all the same): the user's pronunciation dictionary, a text's reading and how far in the
-// text the audio has come. Without them those calls fail with kFunctionMissing.
+// Four more functions are bound when the library has them (an older one lacks them, and is
+// used all the same): the user's pronunciation dictionary, a text's reading, how far in the text
+// the audio has come and where to cut a long text. Without them those calls fail with
+// kFunctionMissing.
 //
 // All strings are zero-terminated GBK byte strings; nothing is converted.
 class SpeechSdk {
@@ -59,6 +61,9 @@ public:
     // msc_TextReading: what the session says for the text, as UTF-8 (pinyin with tone digits
     // for Chinese); null on failure, with errorCode set.
     const char* textReading(const std::string& sessionId, const std::string& text, int* errorCode);
+    // msc_TextCut: the length of the first piece of at most maxBytes of a text too long for one go,
+    // cut where the session reads it as in the whole text; only the text's start is looked at.
+    int textCut(const std::string& sessionId, std::string_view text, unsigned int maxBytes, unsigned int* cutLen);
     // msc_AudioTextOffset: the byte of the session's text up to which the audio handed out so far
     // speaks it; 0 on failure.
     int audioTextOffset(const std::string& sessionId, unsigned int* offset);
@@ -74,6 +79,7 @@ private:
     using SetUserLexiconFn = decltype(&msc_SetUserLexicon);
     using TextReadingFn = decltype(&msc_TextReading);
     using AudioTextOffsetFn = decltype(&msc_AudioTextOffset);
+    using TextCutFn = decltype(&msc_TextCut);
 
     bool bind(void* handle);
 
@@ -85,6 +91,7 @@ private:
     FiniFn fini_ = nullptr;
     SetUserLexiconFn setUserLexicon_ = nullptr;
     TextReadingFn textReading_ = nullptr;
+    TextCutFn textCut_ = nullptr;
     AudioTextOffsetFn audioTextOffset_ = nullptr;
     std::filesystem::path file_;
     std::filesystem::path sought_;

@@ -11,11 +11,7 @@
 #include "speech/SynthesisView.h"
 #include "speech/WavWriter.h"
 
-#include <thread>
-
 namespace {
-
-constexpr int kEndStatus = 2;
 
 // True when the GBK text holds nothing but half-width and full-width (A1 A1) spaces.
 // Walks whole characters, so that the trail byte of one and the lead of the next never pair up.
@@ -118,12 +114,12 @@ void SynthesisRun::CollectSynthesisAudio(const std::string& text)
     // The header's room is kept in front, so that the finished image needs no second copy.
     std::string image(kWavHeaderBytes, '\0');
     TextTrail trail(text, WavSampleRate(view_.currentSettings().audioFormat));
-    const Outcome outcome = collect(image, trail);
+    const CollectOutcome outcome = collect(image, trail);
     running_ = false;
     stopRequested_ = false;
-    if (outcome == Outcome::Stopped)
+    if (outcome == CollectOutcome::Stopped)
         return; // the window is closing: neither the engine nor the view is touched again
-    if (outcome == Outcome::Failed) {
+    if (outcome == CollectOutcome::Failed) {
         view_.SetStatusText(gbk("合成失败，请重试"));
         SetSynthesisBusy(false);
         return;
@@ -139,48 +135,20 @@ void SynthesisRun::CollectSynthesisAudio(const std::string& text)
 }
 
 // Appends the audio to what `audio` already holds, and to the trail where it stands in the text.
-SynthesisRun::Outcome SynthesisRun::collect(std::string& audio, TextTrail& trail)
+CollectOutcome SynthesisRun::collect(std::string& audio, TextTrail& trail)
 {
     // Held apart from currentSessionId, which an event handled between pieces must not redirect.
     const std::string sessionId = state_.currentSessionId;
     const std::size_t before = audio.size();
-    auto lastPiece = std::chrono::steady_clock::now();
-    int status = 0;
-    while (status != kEndStatus) {
-        unsigned int length = 0;
-        int errorCode = 0;
-        status = 0;
-        const void* piece = sdk_.audioGet(sessionId, &length, &status, &errorCode);
-        if (errorCode != 0) {
-            qCDebug(lcSpeech).noquote() << "synthesis failed, engine code" << errorCode;
-            return Outcome::Failed;
-        }
-        if (piece && length != 0) {
-            if (audio.size() - before + length > limits_.maxAudioBytes) {
-                qCDebug(lcSpeech).noquote()
-                    << "synthesis stopped: the audio passes" << limits_.maxAudioBytes << "bytes";
-                return Outcome::Failed;
-            }
-            // Copied before the window handles events: a close among them ends the session,
-            // which frees the piece.
-            audio.append(static_cast<const char*>(piece), length);
-            // An engine that cannot say leaves the trail empty: nothing will be marked.
-            unsigned int offset = 0;
-            if (sdk_.audioTextOffset(sessionId, &offset) == 0)
-                trail.add((audio.size() - before) / 2, offset);
-            lastPiece = std::chrono::steady_clock::now();
-            view_.SetStatusText(gbk("正在合成语音,请稍候..."));
-            view_.processPendingEvents();
-            if (stopRequested_)
-                return Outcome::Stopped;
-        } else if (status != kEndStatus) {
-            if (std::chrono::steady_clock::now() - lastPiece > limits_.endStatusTimeout) {
-                qCDebug(lcSpeech).noquote() << "synthesis stopped: no audio and no end from the engine for"
-                                            << limits_.endStatusTimeout.count() << "ms";
-                return Outcome::Failed;
-            }
-            std::this_thread::sleep_for(limits_.idlePollPause);
-        }
-    }
-    return Outcome::Finished;
+    return CollectAudio(sdk_, sessionId, limits_, [&](std::string_view piece) {
+        // Copied before the window handles events: a close among them ends the session, which frees the piece.
+        audio.append(piece);
+        // An engine that cannot say leaves the trail empty: nothing will be marked.
+        unsigned int offset = 0;
+        if (sdk_.audioTextOffset(sessionId, &offset) == 0)
+            trail.add((audio.size() - before) / 2, offset);
+        view_.SetStatusText(gbk("正在合成语音,请稍候..."));
+        view_.processPendingEvents();
+        return !stopRequested_;
+    });
 }

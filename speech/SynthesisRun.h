@@ -1,11 +1,10 @@
 #pragma once
 
-#include <chrono>
-#include <cstddef>
+#include "speech/AudioCollection.h"
+#include "speech/TextTrail.h"
+
 #include <functional>
 #include <string>
-
-#include "speech/TextTrail.h"
 
 class SoundOutput;
 class SpeechSdk;
@@ -18,14 +17,7 @@ struct SpeechState;
 // Runs on the GUI thread; the window handles its events only between audio pieces.
 class SynthesisRun {
 public:
-    struct Limits {
-        // A run whose engine reports no end this long after its last piece has failed.
-        std::chrono::milliseconds endStatusTimeout{60000};
-        // Pause after a poll that brought no audio, so that waiting does not spin a core.
-        std::chrono::milliseconds idlePollPause{2};
-        // A run whose audio grows beyond this has failed (about 35 minutes at 16000 Hz).
-        std::size_t maxAudioBytes = std::size_t(64) << 20;
-    };
+    using Limits = AudioCollectionLimits;
 
     SynthesisRun(SpeechSdk& sdk, SpeechState& state, SynthesisView& view, WavPlayer& wavPlayer);
     SynthesisRun(SpeechSdk& sdk, SpeechState& state, SynthesisView& view, WavPlayer& wavPlayer, Limits limits);
@@ -53,10 +45,9 @@ public:
     void SetSynthesisBusy(bool busy);
 
 private:
-    enum class Outcome { Finished, Failed, Stopped };
     // text: as put, for the trail.
     void CollectSynthesisAudio(const std::string& text);
-    Outcome collect(std::string& audio, TextTrail& trail);
+    CollectOutcome collect(std::string& audio, TextTrail& trail);
 
     SpeechSdk& sdk_;
     SpeechState& state_;

@@ -1,7 +1,5 @@
 #include "speech/WebVoiceRoute.h"
 
-#include "net/TextSearch.h"
-#include "net/UrlCoding.h"
 #include "platform/FileWriter.h"
 #include "platform/MediaCommands.h"
 #include "platform/TextCodec.h"
@@ -9,6 +7,7 @@
 #include "speech/SpeechPlayback.h"
 #include "speech/SpeechState.h"
 #include "speech/SynthesisView.h"
+#include "speech/WebVoiceRequest.h"
 
 WebVoiceRoute::WebVoiceRoute(SpeechState& state, SynthesisView& view, MediaCommands& media, std::string host,
                              std::filesystem::path temporaryDirectory, const SoundOutput* sound)
@@ -19,8 +18,7 @@ WebVoiceRoute::WebVoiceRoute(SpeechState& state, SynthesisView& view, MediaComma
 
 std::string WebVoiceRoute::requestUrl(const std::string& text, const std::string& language, int speed) const
 {
-    return "http://" + host_ + "/gettts?lan=" + language + "&text=" + UrlEncode(text)
-        + "&spd=" + std::to_string(speed + 3) + "&source=web";
+    return WebVoiceUrl(host_, text, language, speed);
 }
 
 std::filesystem::path WebVoiceRoute::temporaryFile()
@@ -31,11 +29,7 @@ std::filesystem::path WebVoiceRoute::temporaryFile()
 
 std::string WebVoiceRoute::requestHeaders() const
 {
-    return "Connection: keep-alive\r\n"
-           "Accept-Encoding: identity;q=1, *;q=0\r\n"
-           "Referer: https://" + host_ + "/\r\n"
-           "Accept-Language: zh-CN,zh;q=0.8\r\n"
-           "Range: bytes=0-2015\r\n";
+    return WebVoiceHeaders(host_);
 }
 
 void WebVoiceRoute::SynthesizeViaWeb()
@@ -52,19 +46,11 @@ void WebVoiceRoute::SynthesizeViaWeb()
     view_.SetStatusText(gbk("正在合成语音,请稍候..."));
 
     request_.start(
-        [url = requestUrl(text, language, settings.speed.index),
-         headers = requestHeaders()](const std::shared_ptr<const CancelSwitch>& cancel) {
-            Answer answer;
-            HttpRequest request;
-            request.url = url;
-            request.extraHeaders = headers;
-            request.headersOut = &answer.headers;
-            request.failureOut = &answer.failure;
-            request.cancel = cancel;
-            answer.body = HttpEngine(UserAgent::WebVoice).send(request);
-            return answer;
+        [host = host_, text, language,
+         speed = settings.speed.index](const std::shared_ptr<const CancelSwitch>& cancel) {
+            return FetchWebSpeech(host, text, language, speed, cancel);
         },
-        [this](Answer answer) { TakeAnswer(std::move(answer)); });
+        [this](WebSpeechAnswer answer) { TakeAnswer(std::move(answer)); });
 }
 
 bool WebVoiceRoute::CancelWait()
@@ -76,11 +62,12 @@ bool WebVoiceRoute::CancelWait()
     return true;
 }
 
-void WebVoiceRoute::TakeAnswer(Answer answer)
+void WebVoiceRoute::TakeAnswer(WebSpeechAnswer answer)
 {
     // Every transfer of the program was cancelled: it is closing.
     if (answer.failure == RequestFailure::Cancelled)
         return;
+    const bool speech = answer.speech();
     state_.webAudio = std::move(answer.body);
     // The cause is told where it is known; the text is blamed only when the host refused it.
     if (answer.failure == RequestFailure::NoConnection) {
@@ -91,7 +78,6 @@ void WebVoiceRoute::TakeAnswer(Answer answer)
         view_.SetStatusText(gbk("语音服务器没有应答，请稍后再试"));
         return;
     }
-    const bool speech = ContainsText(answer.headers, "audio") && !ContainsText(state_.webAudio, "err_msg");
     // An answer that cannot be written is a failure too: playing would sound an older file.
     const std::filesystem::path file = speech ? temporaryFile() : std::filesystem::path();
     if (file.empty() || !WriteWholeFile(file, state_.webAudio, {.sharedDirectory = true, .mode = {}})) {

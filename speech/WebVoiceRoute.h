@@ -3,6 +3,7 @@
 #include "net/BackgroundJob.h"
 #include "net/HttpRequest.h"
 #include "platform/PrivateDirectory.h"
+#include "speech/WebVoiceRequest.h"
 
 #include <filesystem>
 #include <string>
@@ -40,12 +41,7 @@ public:
     std::filesystem::path temporaryFile();
 
 private:
-    struct Answer {
-        std::string body;
-        std::string headers;
-        RequestFailure failure = RequestFailure::None;
-    };
-    void TakeAnswer(Answer answer);
+    void TakeAnswer(WebSpeechAnswer answer);
 
     SpeechState& state_;
     SynthesisView& view_;
@@ -55,5 +51,5 @@ private:
     // name, must not stop this program's speech.
     PrivateDirectory temporaryDirectory_;
     const SoundOutput* sound_;
-    ResultJob<Answer> request_;
+    ResultJob<WebSpeechAnswer> request_;
 };

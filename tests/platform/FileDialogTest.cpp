@@ -4,8 +4,10 @@
 #include "support/ModalDialogs.h"
 #include "support/TempDir.h"
 
+#include <QComboBox>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QLineEdit>
 #include <QTest>
 #include <QTreeView>
 
@@ -99,4 +101,38 @@ TEST_F(FileDialogTest, ItOpensWhereAFileWasLastUsedNotWhereOneFailed)
     // One that was used: the next dialog starts beside it.
     dialogs.rememberDirectory(dir.file("used") / "y.txt");
     EXPECT_EQ(shown(anywhere), dir.file("used").string());
+}
+
+TEST_F(FileDialogTest, ASaveTakesTheTypeChosenInTheList)
+{
+    FileDialogRequest request;
+    request.save = true;
+    request.fileName = gbk("合成语音.wav");
+    request.filter = gbk("文本文档(*.wav)|*.wav|MP3 音频(*.mp3)|*.mp3|FLAC 音频(*.flac)|*.flac");
+    request.directory = dir.path();
+    // The proposed name and one of some other type take the chosen type; a name typed without one gets it.
+    for (const auto& [typed, saved] :
+         std::vector<std::pair<QString, std::string>>{{QString(), "合成语音.flac"},
+                                                      {QStringLiteral("第一章"), "第一章.flac"},
+                                                      {QStringLiteral("a.txt"), "a.flac"}}) {
+        SCOPED_TRACE(saved);
+        whenModalOpens([&, typed = typed](QWidget* dialog) {
+            auto* files = static_cast<QFileDialog*>(dialog);
+            auto* name = files->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+            auto* types = files->findChild<QComboBox*>(QStringLiteral("fileTypeCombo"));
+            ASSERT_NE(name, nullptr);
+            ASSERT_NE(types, nullptr);
+            EXPECT_EQ(types->count(), 3);
+            if (!typed.isEmpty())
+                name->setText(typed);
+            types->setCurrentIndex(2);
+            // As a pick in the list does.
+            emit types->activated(2);
+            emit types->textActivated(types->itemText(2));
+            QMetaObject::invokeMethod(files, "accept");
+        });
+        const auto chosen = dialogs.chooseFile(request);
+        ASSERT_TRUE(chosen.has_value());
+        EXPECT_EQ(chosen->filename().string(), saved);
+    }
 }

@@ -9,7 +9,12 @@
 
 #include <gtest/gtest.h>
 
+#include "speech/WavWriter.h"
+
+#include <sndfile.h>
 #include <sys/stat.h>
+
+#include <cmath>
 
 namespace {
 
@@ -91,8 +96,8 @@ TEST_F(SpeechPlaybackTest, SaveWritesTheResultOfTheSelectedEngineTypeUnderItsNam
     const std::vector<Row> rows = {
         {3, "合成语音.mp3", "文本文档(*.mp3)|*.mp3", state_.webAudio},
         // After a multi-language save the WAV is still the WAV.
-        {0, "合成语音.wav", "文本文档(*.wav)|*.wav", state_.exportAudio},
-        {1, "合成语音.wav", "文本文档(*.wav)|*.wav", state_.exportAudio},
+        {0, "合成语音.wav", kEngineSpeechFilter, state_.exportAudio},
+        {1, "合成语音.wav", kEngineSpeechFilter, state_.exportAudio},
         {3, "合成语音.mp3", "文本文档(*.mp3)|*.mp3", state_.webAudio},
     };
     int n = 0;
@@ -114,6 +119,45 @@ TEST_F(SpeechPlaybackTest, SaveWritesTheResultOfTheSelectedEngineTypeUnderItsNam
         EXPECT_EQ(shown(), "导出成功:" + target.string());
     }
     EXPECT_EQ(state_.exportAudio, std::string("RIFF\0wav-bytes", 14));
+}
+
+TEST_F(SpeechPlaybackTest, TheEnginesSpeechIsSavedInTheTypeItsNameAsksFor)
+{
+    // Two seconds of a tone, as the engine's 16000 Hz image.
+    std::string pcm;
+    for (int i = 0; i < 32000; ++i) {
+        const auto sample = static_cast<std::int16_t>(6000 * std::sin(i * 0.07));
+        pcm.append(reinterpret_cast<const char*>(&sample), 2);
+    }
+    state_.exportAudio = BuildWav(pcm, {1, "audio/L16;rate=16000"});
+    chooseEngine(0);
+    struct Row {
+        const char* name;
+        int major; // SF_FORMAT_TYPEMASK
+    };
+    for (const Row& row : {Row{"a.mp3", SF_FORMAT_MPEG}, Row{"a.ogg", SF_FORMAT_OGG}, Row{"a.flac", SF_FORMAT_FLAC},
+                           Row{"a.opus", SF_FORMAT_OGG}, Row{"a.WAV", SF_FORMAT_WAV}, Row{"a.txt", SF_FORMAT_WAV}}) {
+        SCOPED_TRACE(row.name);
+        dialogs_.fileAnswers.push_back(dir_.file(row.name));
+        playback_.ExportSpeech();
+        EXPECT_EQ(shown(), "导出成功:" + dir_.file(row.name).string());
+        SF_INFO info{};
+        SNDFILE* file = sf_open(dir_.file(row.name).c_str(), SFM_READ, &info);
+        ASSERT_NE(file, nullptr);
+        EXPECT_EQ(info.format & SF_FORMAT_TYPEMASK, row.major);
+        EXPECT_EQ(info.samplerate, 16000);
+        EXPECT_EQ(info.channels, 1);
+        std::vector<short> samples(40000);
+        EXPECT_NEAR(static_cast<double>(sf_readf_short(file, samples.data(), 40000)), 32000, 320);
+        sf_close(file);
+    }
+    // Only the WAV is kept as it is: what is no 16-bit image cannot be encoded, and says so.
+    state_.exportAudio = "RIFF-but-no-wav";
+    dialogs_.fileAnswers.push_back(dir_.file("b.flac"));
+    playback_.ExportSpeech();
+    ASSERT_FALSE(dialogs_.messages.empty());
+    EXPECT_NE(shown().find("导出失败"), std::string::npos);
+    EXPECT_FALSE(std::filesystem::exists(dir_.file("b.flac")));
 }
 
 TEST_F(SpeechPlaybackTest, AFailedWebBodyIsStillSavedAsTheMp3)

@@ -1,4 +1,23 @@
-#include "app/VoiceTables.h"
+#include "speech/VoiceTables.h"
+
+#include "platform/TextCodec.h"
+
+namespace {
+
+std::vector<std::string_view> split(std::string_view text, std::string_view separator)
+{
+    std::vector<std::string_view> parts;
+    while (!text.empty()) {
+        const size_t at = text.find(separator);
+        parts.push_back(text.substr(0, at));
+        if (at == std::string_view::npos)
+            break;
+        text.remove_prefix(at + separator.size());
+    }
+    return parts;
+}
+
+} // namespace
 
 const std::string_view kChineseVoices =
     "小燕|青年女声|xiaoyan\r\n"
@@ -51,3 +70,39 @@ const std::string_view kLanguages =
     "spa|西班牙语\r\n"
     "en|英语\r\n"
     "zh|中文\r\n";
+
+std::vector<VoiceEntry> ParseVoiceTable(std::string_view utf8Table, bool languageTable)
+{
+    std::vector<VoiceEntry> entries;
+    for (std::string_view line : split(utf8Table, "\r\n")) {
+        const std::vector<std::string_view> fields = split(line, "|");
+        VoiceEntry entry;
+        if (languageTable && fields.size() >= 2) {
+            entry.displayText = gbk(fields[1]);
+            entry.voiceCode = std::string(fields[0]);
+        } else if (!languageTable && fields.size() >= 3) {
+            entry.displayText = gbk(std::string(fields[0]) + "(" + std::string(fields[1]) + ")");
+            entry.voiceCode = std::string(fields[2]);
+        } else {
+            continue;
+        }
+        entries.push_back(std::move(entry));
+    }
+    return entries;
+}
+
+std::vector<VoiceEntry> VoicesOfEngineType(int engineType)
+{
+    switch (engineType) {
+    case 0:
+        return ParseVoiceTable(kChineseVoices, false);
+    case 1:
+        return ParseVoiceTable(kEnglishVoices, false);
+    case 2:
+        return ParseVoiceTable(kDialectVoices, false);
+    case kMultiLanguageEngine:
+        return ParseVoiceTable(kLanguages, true);
+    default:
+        return {};
+    }
+}
