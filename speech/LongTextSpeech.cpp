@@ -3,7 +3,7 @@
 #include "speech/SpeechSdk.h"
 #include "speech/TextPieces.h"
 
-bool BlankGbkText(std::string_view text)
+bool BlankGbkText(std::string_view text, bool breaksAreBlank)
 {
     for (std::size_t at = 0; at < text.size();) {
         const auto lead = static_cast<unsigned char>(text[at]);
@@ -12,7 +12,8 @@ bool BlankGbkText(std::string_view text)
                 return false;
             at += 2;
         } else {
-            if (lead != ' ' && lead != '\t' && lead != '\r' && lead != '\n')
+            const bool blank = lead == ' ' || (breaksAreBlank && (lead == '\t' || lead == '\r' || lead == '\n'));
+            if (!blank)
                 return false;
             ++at;
         }

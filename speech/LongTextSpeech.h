@@ -26,5 +26,7 @@ LongTextResult SpeakLongText(SpeechSdk& sdk, const std::string& sessionId, TextP
                              const std::function<bool(std::string_view audio)>& onAudio,
                              const std::function<void()>& onPieceDone = {});
 
-// True when the GBK text holds nothing to say: blanks (half- and full-width), tabs and line breaks only.
-bool BlankGbkText(std::string_view text);
+// True when the GBK text holds nothing to say: half- and full-width (A1 A1) spaces only, and also tabs and
+// line breaks when they count. Walks whole characters, so that the trail byte of one and the lead of the
+// next never pair up.
+bool BlankGbkText(std::string_view text, bool breaksAreBlank = true);

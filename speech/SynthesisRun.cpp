@@ -3,6 +3,7 @@
 #include "platform/TextCodec.h"
 #include "platform/WavPlayer.h"
 #include "speech/Logging.h"
+#include "speech/LongTextSpeech.h"
 #include "speech/SdkSetUp.h"
 #include "speech/SessionParameters.h"
 #include "speech/SpeechPlayback.h"
@@ -10,29 +11,6 @@
 #include "speech/SpeechState.h"
 #include "speech/SynthesisView.h"
 #include "speech/WavWriter.h"
-
-namespace {
-
-// True when the GBK text holds nothing but half-width and full-width (A1 A1) spaces.
-// Walks whole characters, so that the trail byte of one and the lead of the next never pair up.
-bool blankText(const std::string& text)
-{
-    for (std::size_t at = 0; at < text.size();) {
-        const auto lead = static_cast<unsigned char>(text[at]);
-        if (lead >= 0x81 && lead <= 0xFE && at + 1 < text.size()) {
-            if (lead != 0xA1 || static_cast<unsigned char>(text[at + 1]) != 0xA1)
-                return false;
-            at += 2;
-        } else {
-            if (lead != 0x20)
-                return false;
-            ++at;
-        }
-    }
-    return true;
-}
-
-} // namespace
 
 SynthesisRun::SynthesisRun(SpeechSdk& sdk, SpeechState& state, SynthesisView& view, WavPlayer& wavPlayer)
     : SynthesisRun(sdk, state, view, wavPlayer, Limits{})
@@ -68,7 +46,8 @@ void SynthesisRun::StartSynthesis()
     // The button is disabled during a run; this guards against a click delivered anyway.
     if (running_)
         return;
-    if (blankText(view_.synthesisText())) {
+    // Only spaces make the window's text empty, as they always have; line breaks go to the engine.
+    if (BlankGbkText(view_.synthesisText(), false)) {
         view_.focusSynthesisText();
         view_.SetStatusText(gbk("请输入要合成语音的文本"));
         return;
