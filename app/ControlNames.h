@@ -1,8 +1,8 @@
 #pragma once
 
 // The object names of the main window's controls, written once: the layout gives them and the tests
-// find the controls by them. The settings file's keys are the same names, but are part of its format
-// and stay written out there.
+// find the controls by them. The settings file takes its keys from the controls' object names, so these
+// are its keys too.
 namespace ControlNames {
 
 inline constexpr const char* inputGroup = "分组框4";

@@ -1,5 +1,6 @@
 #include "app/TextFileImport.h"
 
+#include "app/Logging.h"
 #include "net/CodePages.h"
 #include "platform/FileReader.h"
 #include "platform/SystemErrorText.h"
@@ -51,6 +52,7 @@ TextFileContent loadTextFile(const std::filesystem::path& path)
     TextFileContent content;
     FileReadResult file = ReadRegularFile(path, kImportReadLimit);
     if (!file) {
+        qCDebug(lcApp).noquote() << "text file not imported:" << file.reason.c_str();
         content.failure = file.error == EINVAL ? gbk("不是普通文件") : systemErrorText(file.error);
         return content;
     }

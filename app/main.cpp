@@ -1,3 +1,4 @@
+#include "app/Logging.h"
 #include "app/ProgramGraph.h"
 #include "cli/CommandLineOptions.h"
 #include "cli/CommandLineRun.h"
@@ -114,6 +115,8 @@ int main(int argc, char** argv)
     // still be inside the TLS library, whose clean-up at exit would free what it uses: the process then
     // ends without the libraries' clean-ups. What the program keeps was saved when the window closed.
     if (!HttpEngine::waitForWorkers(std::chrono::milliseconds(250))) {
+        qCDebug(lcApp) << "request workers still running at exit:" << HttpEngine::runningWorkers()
+                       << "; ending without the libraries' clean-ups";
         std::fflush(nullptr);
         std::_Exit(status);
     }
