@@ -67,21 +67,26 @@ def main():
                 g0, g1 = start, i + 1
         else:
             start = None
-    # The sound's place where the quiet began, and its own quiet from there (a hold that fell
-    # into a pause between words makes one silence with it).
+    # The sound's place where the quiet began. A hold that fell into a pause between words makes
+    # one silence with it, so where the sound went on is found by matching what followed the hold
+    # against the sound from there on.
     held_at = s0 + (g0 - r0)
-    own = 0
-    while held_at + own < s1 and snd[held_at + own] <= floor:
-        own += 1
+    after = rec[g1:r1]
+
+    def match_from(at):
+        return correlation(after, snd[at:at + len(after)]) if at >= 0 else 0.0
+
+    own_quiet = 0
+    while held_at + own_quiet < s1 and snd[held_at + own_quiet] <= floor:
+        own_quiet += 1
+    went_on = max(range(max(s0, held_at - 40), held_at + own_quiet + 41), key=match_from)
+    own = max(0, went_on - held_at)
     heard, spoken = (r1 - r0) / 100, (s1 - s0) / 100
     gap, hold_heard = (g1 - g0) / 100, (g1 - g0 - own) / 100
     before = correlation(rec[r0:g0], snd[s0:held_at])
-    # What follows the hold against the sound from where it was held, and from a little before
-    # and after: a stretch lost or heard twice moves the best match away from 0.
-    after = rec[g1:r1]
-    goes_on = held_at + own
-    matches = {shift: correlation(after, snd[goes_on + shift:goes_on + shift + len(after)])
-               for shift in (-30, -15, 0, 15, 30)}
+    # What follows the hold against the sound from where it went on, and from a little before
+    # and after: one stretch of speech matches closely there and not 0.15 s away.
+    matches = {shift: match_from(went_on + shift) for shift in (-30, -15, 0, 15, 30)}
     print("sound %.2f s, heard %.2f s; silence %.2f s at %.2f s into the sound, %.2f s of it the sound's own"
           % (spoken, heard, gap, (held_at - s0) / 100, own / 100))
     print("hold heard %.2f s (asked %.2f s); envelope match before it %.3f, after it at -0.3/-0.15/0/+0.15/+0.3 s: %s"
@@ -93,9 +98,14 @@ def main():
         failures.append("heard %.2f s, but the sound and the hold make %.2f s" % (heard, spoken + hold_heard))
     if before < 0.8:
         failures.append("what came before the hold is not the sound's start")
-    # The envelopes of one stretch of speech match closely; 0.15 s away they do not.
     if matches[0] < 0.8 or matches[0] < max(v for k, v in matches.items() if k) + 0.2:
-        failures.append("what followed the hold does not go on from where it was held")
+        failures.append("what followed the hold does not go on from the sound")
+    # Nothing spoken lost in the hold (what it passed over is quiet), and nothing heard twice. Out of
+    # phase, the edges are known to two blocks; a skip of 20 ms is not heard.
+    if sum(1 for v in snd[held_at:went_on] if v > floor) > 2:
+        failures.append("%.2f s of the sound was lost in the hold" % ((went_on - held_at) / 100))
+    if went_on < held_at - 2:
+        failures.append("%.2f s of the sound was heard twice" % ((held_at - went_on) / 100))
     for failure in failures:
         print("FAIL:", failure)
     sys.exit(1 if failures else 0)
