@@ -25,7 +25,8 @@ echo "monitor RMS: silence $quiet, speech $loud"
 [ "$loud" -gt 300 ] && [ "$loud" -gt $((quiet * 10 + 100)) ] || fail "no speech heard (RMS $loud against $quiet)"
 
 printf '\xEF\xBB\xBF从桌面打开的文件' >"$E2E_WORK/opened.txt"
-"$run/langque" "$E2E_WORK/opened.txt" >"$E2E_WORK/app.log" 2>&1 &
+APP_LOG="$E2E_WORK/app.log"
+"$run/langque" "$E2E_WORK/opened.txt" >"$APP_LOG" 2>&1 &
 APP=$!
 WIN=$(wait_for_window "朗雀语音合成工具V2.1")
 sleep 1

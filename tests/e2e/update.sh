@@ -31,7 +31,8 @@ read -r product download cert redirect <"$E2E_WORK/host.out" || fail "update hos
 [ "$redirect" = "-" ] && redirect=""
 [ -f "$cert" ] || fail "no certificate"
 
-LANGQUE_HOST_PRODUCT_INFO="127.0.0.1:$product" SSL_CERT_FILE="$cert" LANGQUE_CONNECT_TO="$redirect" "$program/langque" >"$E2E_WORK/app.log" 2>&1 &
+APP_LOG="$E2E_WORK/app.log"
+LANGQUE_HOST_PRODUCT_INFO="127.0.0.1:$product" SSL_CERT_FILE="$cert" LANGQUE_CONNECT_TO="$redirect" "$program/langque" >"$APP_LOG" 2>&1 &
 APP=$!
 E2E_PIDS+=($APP)
 
