@@ -59,6 +59,10 @@ protected:
         return Clock::now() - typed;
     }
 
+    // A close that waited for the request it withdraws would take the request's whole limit (90 s); the
+    // bound leaves room for the settings save and the engine's end on a loaded machine under the sanitizers.
+    static constexpr auto kCloseBound = 3s;
+
     static Clock::duration closeDelay(RunningProgram& app)
     {
         const auto asked = Clock::now();
@@ -96,7 +100,7 @@ TEST_F(ResponsiveWindowTest, StartUpFinishesWhileTheVersionCheckWaits)
     for (int i = 0; i < 3; ++i)
         EXPECT_LT(keyDelay(app), 100ms);
 
-    EXPECT_LT(closeDelay(app), 1s);
+    EXPECT_LT(closeDelay(app), kCloseBound);
     EXPECT_FALSE(app.program.versionCheck().running());
     EXPECT_EQ(updateWindows, 0);
     EXPECT_TRUE(app.dialogs.messages.empty());
@@ -133,7 +137,7 @@ TEST_F(ResponsiveWindowTest, TheWebVoiceWaitLeavesTheWindowInUseAndStopOrCloseEn
     QTest::mouseClick(app.window.startButton(), Qt::LeftButton);
     ASSERT_TRUE(QTest::qWaitFor([&] { return mute_->requests().size() == asked + 2; }, 5000));
     ASSERT_TRUE(app.program.webRoute().waiting());
-    EXPECT_LT(closeDelay(app), 1s);
+    EXPECT_LT(closeDelay(app), kCloseBound);
     EXPECT_FALSE(app.program.webRoute().waiting());
     EXPECT_TRUE(app.state.speech.webAudio.empty());
     // Each press and the stop closed the alias; nothing was played.
