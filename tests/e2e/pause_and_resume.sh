@@ -7,10 +7,7 @@ source "$(dirname "$0")/desktop.sh"
 source "$(dirname "$0")/sound.sh"
 build=$1
 shots=${2:-}
-start_desktop
-keep_sink_in_step
-run="$E2E_WORK/run"
-make_run_directory "$build" "$run"
+start_sound_desktop "$build"
 [ -f "$run/libmsc.so" ] || fail "engine library not built"
 # The lexicon lies beside the library, as installed: the voice reads by words, and the marks go by them.
 cp "$build/mandarin.lex" "$run/"

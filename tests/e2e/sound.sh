@@ -1,9 +1,10 @@
 # What the end-to-end scripts need to hear the program: source after desktop.sh and call
-# start_desktop first. Everything started here is stopped by desktop.sh's exit trap.
+# start_desktop (or start_sound_desktop) first. Everything started here is stopped by desktop.sh's exit trap.
 #
 #   keep_sink_in_step           a silent low-latency stream on the null sink (call once)
 #   start_recording FILE        records the sink's monitor, 16-bit mono 16000 Hz raw
 #   stop_recording              ends the recording
+#   start_sound_desktop BUILD   the desktop, the sink kept in step, and a run directory at $run
 #   rms_of FILE                 RMS of a raw recording, as an integer on the 16-bit scale
 #   wav_field FILE OFFSET SIZE  a little-endian header field of a WAV file, as decimal
 
@@ -40,4 +41,13 @@ rms_of() {
 wav_field() {
   local file=$1 offset=$2 size=$3
   od -An -tu"$size" -j "$offset" -N "$size" --endian=little "$file" | tr -d ' '
+}
+
+# The private desktop with its sound server kept in step, and a fresh run directory with the program (and
+# the engine library when built) at $run.
+start_sound_desktop() {
+  start_desktop
+  keep_sink_in_step
+  run="$E2E_WORK/run"
+  make_run_directory "$1" "$run"
 }

@@ -4,10 +4,7 @@
 source "$(dirname "$0")/desktop.sh"
 source "$(dirname "$0")/sound.sh"
 build=$1
-start_desktop
-keep_sink_in_step
-run="$E2E_WORK/run"
-make_run_directory "$build" "$run"
+start_sound_desktop "$build"
 [ -f "$run/libmsc.so" ] || fail "engine library not built"
 
 start_program "$run" "$E2E_WORK/app.log"

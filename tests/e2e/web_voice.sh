@@ -4,10 +4,7 @@
 source "$(dirname "$0")/desktop.sh"
 source "$(dirname "$0")/sound.sh"
 build=$1
-start_desktop
-keep_sink_in_step
-run="$E2E_WORK/run"
-make_run_directory "$build" "$run"
+start_sound_desktop "$build"
 
 sox -n -r 16000 -c 1 "$E2E_WORK/tone.wav" synth 3 sine 440 vol 0.5
 lame --quiet "$E2E_WORK/tone.wav" "$E2E_WORK/tone.mp3"
