@@ -30,6 +30,10 @@
 #include <string>
 #include <vector>
 
+#ifdef __SANITIZE_ADDRESS__
+#include <sanitizer/lsan_interface.h>
+#endif
+
 namespace {
 
 // The composition root of the window: picks the real adapters and runs the message loop until the main window
@@ -102,6 +106,20 @@ int runCommandLine(int argc, char** argv, const std::vector<std::string>& argume
     return RunCommandLine(arguments, SystemPaths(), OutsideHosts::fromEnvironment());
 }
 
+// Everything the program keeps was saved and every object of it is gone by now. The libraries' own clean-ups
+// at exit are left out: a request worker not yet ended may still be inside the TLS library, whose clean-up
+// would free what it uses, and the sound library's connection, torn down from a global destructor, has
+// aborted the process now and then after a clean run.
+[[noreturn]] void endWithoutLibraryCleanUps(int status)
+{
+    std::fflush(nullptr);
+#ifdef __SANITIZE_ADDRESS__
+    // The leak check normally runs at exit; it is kept.
+    __lsan_do_leak_check();
+#endif
+    std::_Exit(status);
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -111,14 +129,8 @@ int main(int argc, char** argv)
     // Decided before any widget exists: the command line needs no display.
     const int status = face == ProgramFace::CommandLine ? runCommandLine(argc, argv, arguments)
                                                         : runWindow(argc, argv, arguments, face);
-    // Withdrawn requests' workers are let end before the process does. One that has not ended by then may
-    // still be inside the TLS library, whose clean-up at exit would free what it uses: the process then
-    // ends without the libraries' clean-ups. What the program keeps was saved when the window closed.
-    if (!HttpEngine::waitForWorkers(std::chrono::milliseconds(250))) {
-        qCDebug(lcApp) << "request workers still running at exit:" << HttpEngine::runningWorkers()
-                       << "; ending without the libraries' clean-ups";
-        std::fflush(nullptr);
-        std::_Exit(status);
-    }
-    return status;
+    // Withdrawn requests' workers are let end before the process does.
+    if (!HttpEngine::waitForWorkers(std::chrono::milliseconds(250)))
+        qCDebug(lcApp) << "request workers still running at exit:" << HttpEngine::runningWorkers();
+    endWithoutLibraryCleanUps(status);
 }
