@@ -23,7 +23,6 @@
 
 #include <QApplication>
 
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -129,8 +128,8 @@ int main(int argc, char** argv)
     // Decided before any widget exists: the command line needs no display.
     const int status = face == ProgramFace::CommandLine ? runCommandLine(argc, argv, arguments)
                                                         : runWindow(argc, argv, arguments, face);
-    // Withdrawn requests' workers are let end before the process does.
-    if (!HttpEngine::waitForWorkers(std::chrono::milliseconds(250)))
-        qCDebug(lcApp) << "request workers still running at exit:" << HttpEngine::runningWorkers();
+    // A withdrawn request's worker holds nothing the program keeps; one still waiting on its host is not waited for.
+    if (const int workers = HttpEngine::runningWorkers(); workers > 0)
+        qCDebug(lcApp) << "request workers still running at exit:" << workers;
     endWithoutLibraryCleanUps(status);
 }

@@ -22,11 +22,8 @@ echo "monitor RMS: silence $quiet, speech $loud"
 [ "$loud" -gt 300 ] && [ "$loud" -gt $((quiet * 10 + 100)) ] || fail "no speech heard (RMS $loud against $quiet)"
 
 printf '\xEF\xBB\xBF从桌面打开的文件' >"$E2E_WORK/opened.txt"
-APP_LOG="$E2E_WORK/app.log"
-"$run/langque" "$E2E_WORK/opened.txt" >"$APP_LOG" 2>&1 &
-APP=$!
-WIN=$(wait_for_window "朗雀语音合成工具V2.1")
-sleep 1
+start_program "$run" "$E2E_WORK/app.log" "$E2E_WORK/opened.txt"
+sleep 0.5
 close_program
 text=$(iconv -f GBK -t UTF-8 "$run/config.ini") || fail "config.ini is not GBK"
 grep -q '^编辑框_合成文本=从桌面打开的文件.\?$' <<<"$text" || fail "the file was not imported: $text"

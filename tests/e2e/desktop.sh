@@ -91,11 +91,12 @@ start_web_voice_host() {
   start_host LANGQUE_HOST_WEB_TTS python3 "$(dirname "${BASH_SOURCE[0]}")/tts_host.py" "$@"
 }
 
-# Starts the program of a run directory and waits for its main window: APP is its pid, WIN the window.
+# Starts the program of a run directory, with any further arguments, and waits for its main window: APP is
+# its pid, WIN the window.
 start_program() {
   local run=$1 log=$2
   APP_LOG=$log
-  "$run/langque" >"$log" 2>&1 &
+  "$run/langque" "${@:3}" >"$log" 2>&1 &
   APP=$!
   WIN=$(wait_for_window "朗雀语音合成工具V2.1")
   # The title comes before the engine set-up; input sent meanwhile waits for it. A moment for the window to be

@@ -40,23 +40,12 @@ std::vector<std::string> callerVisibleHeaders(const RawRequest& request)
     return lines;
 }
 
-bool waitForWorkersToEnd(std::chrono::milliseconds limit)
-{
-    const auto deadline = std::chrono::steady_clock::now() + limit;
-    while (HttpEngine::runningWorkers() > 0) {
-        if (std::chrono::steady_clock::now() > deadline)
-            return false;
-        std::this_thread::sleep_for(5ms);
-    }
-    return true;
-}
-
 class HttpRequestTest : public testing::Test {
 protected:
     void SetUp() override { ProcessCookieStore::instance().clear(); }
     void TearDown() override
     {
-        EXPECT_TRUE(waitForWorkersToEnd(3s)) << "a worker outlived its request";
+        EXPECT_TRUE(HttpEngine::waitForWorkers(3s)) << "a worker outlived its request";
         ProcessCookieStore::instance().clear();
     }
 };
@@ -570,7 +559,7 @@ TEST_F(HttpRequestTest, TimeOutReturnsAtTheLimitAndCancelsTheTransfer)
         EXPECT_EQ(cookies, "untouched");
         EXPECT_EQ(headers, "untouched");
         // The abandoned worker sees the cancellation at once and ends by itself.
-        EXPECT_TRUE(waitForWorkersToEnd(500ms));
+        EXPECT_TRUE(HttpEngine::waitForWorkers(500ms));
     }
     EXPECT_FALSE(ProcessCookieStore::instance().cookieString(slow.url()).has_value());
 }
@@ -614,7 +603,7 @@ TEST_F(HttpRequestTest, ThrowingTheRequestsSwitchEndsItsWaitAndItsTransferAndNoO
         otherCaller.join();
         EXPECT_EQ(other, "late");
         // The held transfer's worker ended long before its server would have answered.
-        EXPECT_TRUE(waitForWorkersToEnd(500ms));
+        EXPECT_TRUE(HttpEngine::waitForWorkers(500ms));
 
         // A request given a switch already thrown sends nothing.
         const size_t asked = slow.requests().size();
